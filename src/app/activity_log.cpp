@@ -1,0 +1,114 @@
+#include "app/activity_log.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/shared_file.h"
+
+namespace zentil {
+namespace {
+
+// The cached clock state: the second of the last entry, its time text and the
+// day's file. Guarded so writers on several threads see a consistent triple.
+struct LogState {
+  std::mutex mutex;
+  std::string folder_override;
+  std::time_t second = -1;
+  std::string time_text;
+  std::string file;
+  LogListener listener;
+  ErrorNotifier notifier;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+}  // namespace
+
+std::string LogFolder() {
+  {
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.folder_override.empty()) return state.folder_override;
+  }
+  std::string folder = CommonAppDataDir() + "/Talvo Software/Zentil/Logs";
+  MakeSharedDirs(folder);
+  return folder;
+}
+
+void SetLogFolderForTesting(const std::string& folder) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.folder_override = folder;
+  state.second = -1;
+}
+
+void SetLiveLogListener(LogListener listener) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.listener = std::move(listener);
+}
+
+void SetErrorNotifier(ErrorNotifier notifier) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.notifier = std::move(notifier);
+}
+
+void WriteLog(std::string_view text, uint8_t level) {
+  if (text.empty()) return;
+  LogState& state = State();
+  std::time_t now = CurrentClock().Now();
+  std::string time_text, file;
+  LogListener listener;
+  ErrorNotifier notifier;
+  {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (now != state.second) {
+      std::tm t = LocalTime(now);
+      char time_buf[32], name_buf[96];
+      std::snprintf(time_buf, sizeof time_buf, "%.2d:%.2d:%.2d", t.tm_hour, t.tm_min, t.tm_sec);
+      std::snprintf(name_buf, sizeof name_buf, "%.4d-%.2d-%.2d Zentil Point of Sale Software Log.txt",
+                    t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+      lock.unlock();
+      std::string folder = LogFolder();
+      lock.lock();
+      state.second = now;
+      state.time_text = time_buf;
+      state.file = JoinPath(folder, name_buf);
+    }
+    time_text = state.time_text;
+    file = state.file;
+    listener = state.listener;
+    notifier = state.notifier;
+  }
+  std::string line;
+  line.reserve(time_text.size() + text.size() + 3);
+  line.append(time_text).append(" ").append(text).append("\r\n");
+  FileHandle handle = OpenShared(file, FileAccess::kAppend, kLogBudgetMs);
+  if (handle.valid()) {
+    // One write call per line, so other processes' lines never interleave with it.
+    ssize_t ignored = write(handle.fd(), line.data(), line.size());
+    (void)ignored;
+  }
+  if (listener) listener(time_text, std::string(text), level);
+  if (level == kLogError && notifier) notifier(std::string(text));
+}
+
+void WriteLogF(uint8_t level, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  WriteLog(buffer, level);
+}
+
+}  // namespace zentil

@@ -1,0 +1,210 @@
+#include "platform/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace zentil {
+namespace {
+
+std::atomic<bool> g_durable{true};
+
+void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool LockFd(int fd, short type) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether the open file is still the one that `path` names.
+bool SameFileAtPath(int fd, const std::string& path) {
+  struct stat open_st, path_st;
+  if (fstat(fd, &open_st) != 0 || stat(path.c_str(), &path_st) != 0) return false;
+  return open_st.st_ino == path_st.st_ino && open_st.st_dev == path_st.st_dev;
+}
+
+Attempt TryOpen(const std::string& path, FileAccess access, FileHandle* out) {
+  int flags = O_CLOEXEC;
+  short lock = F_WRLCK;
+  switch (access) {
+    case FileAccess::kRead:
+      flags |= O_RDONLY;
+      lock = F_RDLCK;
+      break;
+    case FileAccess::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case FileAccess::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+    case FileAccess::kAppend:
+      flags |= O_RDWR | O_CREAT | O_APPEND;
+      break;
+  }
+  // A file replaced between our open and our lock is opened again; the loop
+  // ends because every replacement is a completed save.
+  for (int round = 0; round < 100; ++round) {
+    int fd = open(path.c_str(), flags, 0660);
+    if (fd < 0) return {false, errno};
+    FileHandle handle(fd);
+    if (!LockFd(fd, lock)) {
+      int error = errno;
+      if (error == EACCES) error = EAGAIN;
+      return {false, error};
+    }
+    if (SameFileAtPath(fd, path)) {
+      *out = std::move(handle);
+      return {true, 0};
+    }
+    if (access == FileAccess::kCreateNew) return {false, EEXIST};
+    if (access == FileAccess::kRead) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0) return {false, errno};
+    }
+  }
+  return {false, EAGAIN};
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() { Close(); }
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void FileHandle::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool IsSharingViolation(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& attempt,
+                                const Sleeper& sleeper) {
+  int pause = (budget_ms + 127) / 128;
+  int remaining = budget_ms;
+  for (;;) {
+    Attempt result = attempt();
+    if (result.ok || !IsSharingViolation(result.error) || remaining <= pause) return result;
+    if (sleeper) {
+      sleeper(pause);
+    } else {
+      RealSleep(pause);
+    }
+    remaining -= pause;
+    pause *= 2;
+  }
+}
+
+FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms, int* error) {
+  FileHandle handle;
+  Attempt result =
+      RetryOnSharingViolation(budget_ms, [&] { return TryOpen(path, access, &handle); });
+  if (error != nullptr) *error = result.ok ? 0 : result.error;
+  return handle;
+}
+
+bool RemoveShared(const std::string& path, int budget_ms) {
+  Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
+    FileHandle handle;
+    Attempt opened = TryOpen(path, FileAccess::kReadWrite, &handle);
+    if (!opened.ok) return opened;
+    if (unlink(path.c_str()) != 0) return {false, errno};
+    return {true, 0};
+  });
+  return result.ok;
+}
+
+bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
+  Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
+    struct stat st;
+    if (stat(from.c_str(), &st) != 0) return {false, errno};
+    FileHandle handle;
+    int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {false, errno};
+    handle = FileHandle(fd);
+    if (!LockFd(fd, F_WRLCK)) return {false, EAGAIN};
+    if (!SameFileAtPath(fd, from)) return {false, EAGAIN};
+    // link + unlink never replaces an existing target.
+    if (link(from.c_str(), to.c_str()) != 0) return {false, errno};
+    if (unlink(from.c_str()) != 0) {
+      int error = errno;
+      unlink(to.c_str());
+      return {false, error};
+    }
+    return {true, 0};
+  });
+  return result.ok;
+}
+
+bool ReadAll(int fd, std::string* out) {
+  out->clear();
+  if (lseek(fd, 0, SEEK_SET) < 0) return false;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out->append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string::size_type slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string temp;
+  int fd = -1;
+  for (int tries = 0; tries < 16 && fd < 0; ++tries) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/.~%016llx.tmp",
+                  static_cast<unsigned long long>(random()));
+    temp = folder + name;
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  fchmod(fd, 0660);
+  bool ok = WriteAll(fd, bytes) && (!durable || fdatasync(fd) == 0);
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+void SetDurableWrites(bool durable) { g_durable = durable; }
+bool DurableWrites() { return g_durable; }
+
+}  // namespace zentil

@@ -1,0 +1,96 @@
+// Opening record and log files the way every process of Zentil shares them.
+// File share modes are open-file-description locks: a read takes a shared lock,
+// a write an exclusive one, and a lock conflict is the "sharing violation" that
+// the retrying open waits on. Any other error fails at once. Thread-safe.
+#ifndef ZENTIL_PLATFORM_SHARED_FILE_H_
+#define ZENTIL_PLATFORM_SHARED_FILE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zentil {
+
+// Budgets of the retrying open, in milliseconds.
+inline constexpr int kRecordBudgetMs = 10000;
+inline constexpr int kRenameBudgetMs = 3000;
+inline constexpr int kLogBudgetMs = 500;
+
+// Owns a file descriptor (and the lock on it); closing releases both.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  int fd() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+enum class FileAccess {
+  kRead,       // existing file only, shared lock
+  kReadWrite,  // open or create, exclusive lock
+  kCreateNew,  // create only (fails with EEXIST when the name is taken), exclusive lock
+  kAppend,     // open or create, positioned for appending, exclusive lock
+};
+
+// The error a failed open reports when another process holds a conflicting lock.
+bool IsSharingViolation(int error);
+
+// One attempt of a retried operation: done, or failed with an errno value.
+struct Attempt {
+  bool ok = false;
+  int error = 0;
+};
+
+using Sleeper = std::function<void(int ms)>;
+
+// Runs `attempt` until it succeeds, fails with anything but a sharing violation,
+// or the budget is spent. The first pause is (budget + 127) / 128 ms and doubles
+// after each try, so a 10000 ms budget waits 79, 158, ..., 2528 ms. Returns the
+// last attempt.
+Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& attempt,
+                                const Sleeper& sleeper = nullptr);
+
+// Opens `path` with the share mode of `access`, retrying lock conflicts within
+// the budget. After the lock is taken the open file is checked to still be the
+// one at the path; a file replaced meanwhile is opened again. On failure the
+// handle is invalid and *error (when given) holds the errno value.
+FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms,
+                      int* error = nullptr);
+
+// Deletes a file, first taking its exclusive lock so no reader or writer is
+// cut off mid-way. Returns whether the file was deleted.
+bool RemoveShared(const std::string& path, int budget_ms);
+
+// Moves a file to a name that must not exist yet, retrying lock conflicts on
+// the source. Returns whether the file was moved.
+bool MoveShared(const std::string& from, const std::string& to, int budget_ms);
+
+// Writes `bytes` to a temporary file beside `path`, syncs it when `durable`,
+// and renames it over `path`, so the file is either as it was or complete.
+// The caller keeps holding the lock on the old file until this returns.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
+
+// Reads a whole open file from its start.
+bool ReadAll(int fd, std::string* out);
+
+// Writes all bytes (retrying short writes).
+bool WriteAll(int fd, std::string_view bytes);
+
+// Whether saves sync their data to the disk before the rename (default true).
+// Benchmarks and bulk tools may turn it off; tests of durability leave it on.
+void SetDurableWrites(bool durable);
+bool DurableWrites();
+
+}  // namespace zentil
+
+#endif  // ZENTIL_PLATFORM_SHARED_FILE_H_

@@ -1,0 +1,168 @@
+// A stored record: an ordered list of named text fields kept in one file
+// <key>.dat inside a table directory, with typed accessors, a save that merges
+// concurrent writers field by field, and enciphered fields. Text is UTF-8.
+// A Record is used by one thread at a time; any number of processes may share
+// the files.
+#ifndef ZENTIL_STORE_RECORD_H_
+#define ZENTIL_STORE_RECORD_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/blowfish.h"
+
+namespace zentil {
+
+class Record;
+
+// Longest key (and record path) kept, in characters; longer ones are cut.
+inline constexpr size_t kMaxKeyLength = 259;
+// Longest field name read from a file, in UTF-16 code units.
+inline constexpr size_t kMaxFieldNameLength = 63;
+
+// The cipher key texts of SecureText fields. They are settings: the defaults
+// are these texts, and ZENTIL_RECORD_CIPHER_KEY / ZENTIL_OPTIONS_CIPHER_KEY
+// replace them for a shop that must.
+std::string DefaultRecordCipherKey();   // "PLAINWrapCode" unless overridden
+std::string OptionsRecordCipherKey();   // "SettingsFieldCipherWord" unless overridden
+
+struct RecordField {
+  std::string name;
+  std::string value;
+  bool changed = false;
+  bool deleted = false;
+};
+
+// The binding of a record to its table directory; its Save runs the save
+// algorithm (rename, create-new probing or merge, atomic write).
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+  virtual bool Save(Record& record) = 0;
+};
+
+// The table-directory store used by every table.
+class DirectoryStore : public RecordStore {
+ public:
+  explicit DirectoryStore(std::string directory) : directory_(std::move(directory)) {}
+  bool Save(Record& record) override;
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+};
+
+// Whether a key may become a file name: not empty, at most 259 characters, not
+// "." or "..", and free of '/', '\\', NUL and control characters. Every
+// operation refuses other keys as it would an unopenable file.
+bool IsValidKey(std::string_view key);
+
+// The file text of a field list ("name=value&..."), percent-encoded, and the
+// lenient reverse. Exposed for the settings store and tests.
+std::string EncodeFields(const std::vector<RecordField>& fields);
+std::vector<RecordField> DecodeFields(std::string_view text);
+
+class Record {
+ public:
+  // A record whose SecureText fields use the default cipher key.
+  Record();
+  // A record whose SecureText fields use `cipher_key`.
+  explicit Record(std::string_view cipher_key);
+  ~Record();  // saves a modified bound record, as Close does
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  // Opening and closing; `directory` is a full table path.
+  bool Open(const std::string& directory, const std::string& key);
+  void OpenOrNew(const std::string& directory, const std::string& key);
+  void New(const std::string& directory);
+  void NewWithKey(const std::string& directory, const std::string& key);
+  static bool Exists(const std::string& directory, const std::string& key);
+  static bool Remove(const std::string& directory, const std::string& key);
+  // Saves when bound and modified; true when there was nothing to do.
+  bool Flush();
+  void Close();
+
+  // Field access. A deleted field reads as absent; the first of equal names counts.
+  std::string GetText(std::string_view name, std::string_view default_value = "") const;
+  // The value cut to 259 characters, as read into a fixed buffer.
+  std::string GetShortText(std::string_view name, std::string_view default_value = "") const;
+  int GetInt(std::string_view name, int default_value = 0) const;
+  bool GetFlag(std::string_view name, bool default_value = false) const;
+  double GetDouble(std::string_view name) const;
+  double GetDouble(std::string_view name, double default_value) const;
+  int64_t GetInt64(std::string_view name) const;
+  bool Has(std::string_view name) const;
+
+  void SetText(std::string_view name, std::string_view value);
+  void SetInt(std::string_view name, int value);
+  void SetInt64(std::string_view name, int64_t value);
+  void SetDouble(std::string_view name, double value);
+  void SetFlag(std::string_view name, bool value);
+  void SetOrDeleteFlag(std::string_view name, bool on);
+  void Delete(std::string_view name);
+  void SetKey(std::string_view key);
+  void CopyFieldsFrom(const Record& other);
+  void TakeOver(Record& other);
+
+  std::string GetSecureText(std::string_view name) const;
+  void SetSecureText(std::string_view name, std::string_view value);
+
+  const std::string& key() const { return key_; }
+  const std::string& stored_key() const { return stored_key_; }
+  bool bound() const { return store_ != nullptr; }
+  bool modified() const { return modified_; }
+  // The table directory of a bound record ("" when unbound).
+  std::string directory() const;
+  // Live (not deleted) fields in order.
+  std::vector<std::pair<std::string, std::string>> Fields() const;
+
+  // For RecordStore implementations and the enumerator.
+  std::vector<RecordField>& mutable_fields() { return fields_; }
+  void SetStoredKey(std::string key) { stored_key_ = std::move(key); }
+  void SetKeys(std::string key, std::string stored_key);
+  void MarkSaved() { modified_ = false; }
+  void Bind(std::unique_ptr<RecordStore> store) { store_ = std::move(store); }
+  // Replaces all fields with those read from a file (unchanged) and rebuilds the index.
+  void LoadFields(std::vector<RecordField> fields);
+  void RebuildIndex();
+
+ private:
+  const RecordField* Find(std::string_view name) const;
+  RecordField* FindMutable(std::string_view name);
+  void ClearFields();
+
+  std::unique_ptr<RecordStore> store_;
+  std::string key_;
+  std::string stored_key_;
+  std::vector<RecordField> fields_;
+  // First index of each name, so records of a few hundred fields stay linear.
+  std::unordered_map<std::string, size_t> index_;
+  bool modified_ = false;
+  Blowfish cipher_;
+};
+
+// Walks the <key>.dat files of one table directory in file-system order,
+// loading each into `record`. Each step first flushes the record.
+class RecordEnumerator {
+ public:
+  RecordEnumerator(const std::string& directory, Record& record);
+  ~RecordEnumerator();
+  RecordEnumerator(const RecordEnumerator&) = delete;
+  RecordEnumerator& operator=(const RecordEnumerator&) = delete;
+  // Loads the next record; false (and the record closed) when none is left.
+  bool Next();
+
+ private:
+  std::string directory_;
+  Record& record_;
+  void* dir_ = nullptr;  // DIR*
+};
+
+}  // namespace zentil
+
+#endif  // ZENTIL_STORE_RECORD_H_
