@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "platform/utf.h"
 
 namespace zentil {
 namespace {
@@ -103,12 +104,17 @@ void WriteLog(std::string_view text, uint8_t level) {
 }
 
 void WriteLogF(uint8_t level, const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_list again;
+  va_copy(again, args);
+  int needed = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  WriteLog(buffer, level);
+  std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
+  if (needed > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  // A formatted entry holds at most 511 characters; the cut never splits one.
+  WriteLog(CutToUtf16Units(text, 511), level);
 }
 
 }  // namespace zentil

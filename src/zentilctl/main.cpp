@@ -1,11 +1,14 @@
-// zentilctl: the headless tool for administrators, scripts and tests.
+// zentilctl: the headless tool for administrators, scripts and tests. It works
+// on a data folder with the same engine as the desktop program. Errors go to
+// stderr with a non-zero exit; nothing is half-written.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/ctl_commands.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::puts("usage: zentilctl [--folder DIR] COMMAND ...");
-    return 0;
-  }
-  return 1;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return zentil::RunCtl(args, stdin, stdout, stderr);
 }

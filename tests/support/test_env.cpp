@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/activity_log.h"
 #include "platform/shared_file.h"
 
 namespace zentil::testing {
@@ -69,6 +70,8 @@ void ZentilTest::SetUp() {
   SetClock(clock_);
   SetLocaleInfo(UsLocale());
   SetDurableWrites(true);
+  // Forget the log's cached day file, which named the previous test's folder.
+  SetLogFolderForTesting("");
 }
 
 void ZentilTest::TearDown() {
