@@ -1,0 +1,20 @@
+// The refusal a form's check returns: the control it concerns, an optional
+// title and the message the user sees there. Shared by every engine form.
+#ifndef ZENTIL_MONEY_FIELD_ERROR_H_
+#define ZENTIL_MONEY_FIELD_ERROR_H_
+
+#include <string>
+
+namespace zentil {
+
+struct FieldError {
+  std::string field;    // stable control identifier, e.g. "CurrencySymbol"
+  std::string title;    // "" when the message is shown without a title
+  std::string message;  // exact text shown to the user
+
+  bool operator==(const FieldError&) const = default;
+};
+
+}  // namespace zentil
+
+#endif  // ZENTIL_MONEY_FIELD_ERROR_H_
