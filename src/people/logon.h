@@ -1,0 +1,73 @@
+// The logon dialog's engine: the choice list, whether the password box is
+// enabled, the logon check, the password reset by e-mail, and the activity
+// log lines of logging on and off. The desktop's "Log On" dialog and the
+// sales screen call these on the user-interface thread.
+#ifndef ZENTIL_PEOPLE_LOGON_H_
+#define ZENTIL_PEOPLE_LOGON_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "money/field_error.h"
+#include "people/mail_sender.h"
+#include "platform/prompter.h"
+
+namespace zentil {
+
+// Field names used in the FieldErrors of the logon dialog.
+inline constexpr char kLogonUserNameField[] = "UserName";
+inline constexpr char kLogonPasswordField[] = "Password";
+
+struct LogonEntry {
+  std::string key;
+  std::string display_name;   // "%s %s"
+  bool has_password = false;  // the password box is enabled only when true
+};
+
+struct LogonChoices {
+  std::vector<LogonEntry> entries;  // sorted by display name, ignoring case
+  int selected = -1;                // the entry of LogonStaff, -1 when none
+};
+
+// Every salesperson for the "User Name:" box, with LogonStaff preselected.
+LogonChoices ReadLogonChoices(const std::string& folder);
+
+// Whether the salesperson needs a password (enable the "Password:" box).
+bool LogonNeedsPassword(const std::string& folder, const std::string& key);
+
+struct LogonResult {
+  // Set when the logon was refused; show it at `error->field`. On a wrong
+  // password the dialog also empties the password box.
+  std::optional<FieldError> error;
+  std::string key;  // the salesperson now logged on
+};
+
+// "Log On": an empty key is "no entry selected". On success LogonStaff is
+// set, a password still held in the older enciphered form is replaced by a
+// hash, and the caller writes the logon line (LogSalespersonLoggedOn).
+LogonResult TryLogon(const std::string& folder, const std::string& key,
+                     const std::string& password);
+
+enum class PasswordResetOutcome {
+  kNoEmail,     // told that no address is set up
+  kCancelled,   // the user chose "Cancel" (or closed the question)
+  kSent,        // new password stored and mail sent
+  kSendFailed,  // new password stored, but the mail did not leave
+  kFailed,      // nothing changed (no such salesperson, no random bytes, unwritable record)
+};
+
+// "Reset Password" for the selected salesperson: asks through `prompter`,
+// stores a fresh temporary password before handing the mail to `sender`, so
+// the password stays changed when sending fails.
+PasswordResetOutcome ResetPassword(const std::string& folder, const std::string& key,
+                                   Prompter& prompter, MailSender& sender);
+
+// Activity log lines of the till. Logging off writes the name line, a line of
+// 80 "=" and a line of three spaces.
+void LogSalespersonLoggedOn(const std::string& display_name);
+void LogSalespersonLoggedOff(const std::string& display_name);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_PEOPLE_LOGON_H_
