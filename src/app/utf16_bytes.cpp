@@ -74,6 +74,17 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
   return out;
 }
 
+std::string CutUtf16Le(std::string_view bytes, size_t units) {
+  if (bytes.size() / 2 <= units) return std::string(bytes.substr(0, bytes.size() / 2 * 2));
+  size_t keep = units;
+  if (keep > 0) {
+    const auto last = static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * keep - 2])) |
+                      (static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * keep - 1])) << 8);
+    if (last >= 0xD800 && last <= 0xDBFF) --keep;  // a high surrogate without its pair
+  }
+  return std::string(bytes.substr(0, 2 * keep));
+}
+
 std::string Utf16LeToUtf8(std::string_view bytes, bool stop_at_zero) {
   std::string out;
   const size_t units = bytes.size() / 2;

@@ -3,6 +3,7 @@
 #ifndef ZENTIL_APP_UTF16_BYTES_H_
 #define ZENTIL_APP_UTF16_BYTES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace zentil {
 
 // UTF-8 to UTF-16LE bytes (no terminator). Malformed UTF-8 becomes U+FFFD.
 std::string Utf8ToUtf16Le(std::string_view utf8);
+
+// The first `units` UTF-16 code units of UTF-16LE bytes, never splitting a
+// surrogate pair.
+std::string CutUtf16Le(std::string_view bytes, size_t units);
 
 // UTF-16LE bytes to UTF-8. An odd trailing byte is dropped; an unpaired
 // surrogate becomes U+FFFD. Stops at the first zero unit when `stop_at_zero`.
