@@ -1,0 +1,109 @@
+#include "people/logon.h"
+
+#include <algorithm>
+
+#include "app/activity_log.h"
+#include "people/password.h"
+#include "people/people_text.h"
+#include "people/staff.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil {
+
+namespace {
+
+constexpr char kResetTitle[] = "Password Reset";
+constexpr char kNoEmailText[] =
+    "No email address has been set up for this user. Contact the administrator of Zentil and "
+    "request that they reset your password or add an email for this account.";
+
+}  // namespace
+
+LogonChoices ReadLogonChoices(const std::string& folder) {
+  LogonChoices choices;
+  for (const StaffMember& m : AllStaff(folder)) {
+    choices.entries.push_back({m.key, m.DisplayName(), m.has_password});
+  }
+  std::sort(choices.entries.begin(), choices.entries.end(),
+            [](const LogonEntry& a, const LogonEntry& b) {
+              const int c = people_internal::CompareIgnoringCase(a.display_name, b.display_name);
+              return c != 0 ? c < 0 : a.key < b.key;
+            });
+  const std::string last = LastLogonStaff(folder);
+  for (size_t i = 0; i < choices.entries.size(); ++i) {
+    if (!last.empty() && choices.entries[i].key == last) choices.selected = static_cast<int>(i);
+  }
+  return choices;
+}
+
+bool LogonNeedsPassword(const std::string& folder, const std::string& key) {
+  StaffMember m;
+  return LoadStaffMember(folder, key, &m) && m.has_password;
+}
+
+LogonResult TryLogon(const std::string& folder, const std::string& key,
+                     const std::string& password) {
+  LogonResult result;
+  Record staff;
+  // A key whose record has gone since the list was filled is no choice at all.
+  if (key.empty() || !staff.Open(TablePath(folder, kStaffTable), key)) {
+    result.error = FieldError{kLogonUserNameField, "", "Please select a Salesperson."};
+    return result;
+  }
+  bool upgraded = false;
+  if (!CheckStaffPassword(staff, password, &upgraded)) {
+    result.error = FieldError{kLogonPasswordField, "", "Please enter correct password."};
+    return result;
+  }
+  // The hash replacing an older enciphered password is written now; when the
+  // write fails the old field stays and the next logon tries again.
+  if (upgraded) staff.Flush();
+  staff.Close();
+  SetLastLogonStaff(folder, key);
+  result.key = key;
+  return result;
+}
+
+PasswordResetOutcome ResetPassword(const std::string& folder, const std::string& key,
+                                   Prompter& prompter, MailSender& sender) {
+  StaffMember member;
+  if (!LoadStaffMember(folder, key, &member)) return PasswordResetOutcome::kFailed;
+  if (member.email.empty()) {
+    prompter.Tell(kResetTitle, kNoEmailText, PromptIcon::kInformation);
+    return PasswordResetOutcome::kNoEmail;
+  }
+  const std::string question =
+      "Your password will be reset and an email will be sent to " + member.email + ".";
+  if (prompter.Ask(kResetTitle, question, {"Send", "Cancel"}, PromptIcon::kQuestion) != 0) {
+    return PasswordResetOutcome::kCancelled;
+  }
+  const std::string temporary = MakeTemporaryPassword();
+  if (temporary.empty()) return PasswordResetOutcome::kFailed;
+  // Stored before the mail leaves: a failed send keeps the new password, and
+  // the administrator can reset it again.
+  Record staff;
+  if (!staff.Open(TablePath(folder, kStaffTable), key)) return PasswordResetOutcome::kFailed;
+  if (!SetStaffPassword(staff, temporary) || !staff.Flush()) return PasswordResetOutcome::kFailed;
+  staff.Close();
+
+  OutgoingMail mail;
+  mail.to = member.email;
+  mail.subject = "Zentil - Password reset";
+  mail.body =
+      "Hello,\r\n\r\nYour temporary password is below.\r\n\r\nTemporary Password: " + temporary;
+  mail.progress_text = "Sending Email";
+  return sender.Send(mail) ? PasswordResetOutcome::kSent : PasswordResetOutcome::kSendFailed;
+}
+
+void LogSalespersonLoggedOn(const std::string& display_name) {
+  WriteLog("Salesperson logged on: " + display_name);
+}
+
+void LogSalespersonLoggedOff(const std::string& display_name) {
+  WriteLog("Salesperson logged off: " + display_name);
+  WriteLog(std::string(80, '='));
+  WriteLog("   ");
+}
+
+}  // namespace zentil
