@@ -1,0 +1,168 @@
+#include "catalogue/gift_card.h"
+
+#include "money/number_format.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil {
+
+namespace {
+
+constexpr char kNoCardMessage[] = "No gift code matches the entered code. Enter a different code.";
+constexpr char kEmptyCardMessage[] = "The balance for this gift card is empty.";
+constexpr char kCardExistsMessage[] = "Gift card code already exists so enter new gift card code.";
+constexpr char kEnterNewCodeMessage[] = "Please enter the new gift card code to be created.";
+
+std::string GiftCardsTable(const std::string& folder) { return TablePath(folder, kGiftCardsTable); }
+
+// Opens the live card's record; a missing, unreadable or deleted card (or one
+// whose record lacks the Deleted field) leaves `record` closed.
+bool OpenLive(const std::string& folder, const std::string& code, Record& record) {
+  if (!IsValidKey(code) || !record.Open(GiftCardsTable(folder), code)) return false;
+  if (record.GetFlag(kGiftCardDeletedField, true)) {
+    record.Close();
+    return false;
+  }
+  return true;
+}
+
+// AvailableAmount + delta on a live card, written at once. Two tills changing
+// one card at the same moment are not serialised beyond the record save; the
+// card is used at one till at a time.
+bool AdjustBalance(const std::string& folder, const std::string& code, Money delta) {
+  Record record;
+  if (!OpenLive(folder, code, record)) return false;
+  record.SetInt64(kGiftCardAvailableAmountField,
+                  record.GetInt64(kGiftCardAvailableAmountField) + delta);
+  return record.Flush();
+}
+
+}  // namespace
+
+std::string GiftCardLineDescription(const std::string& code) { return "Gift Card: " + code; }
+
+std::optional<GiftCard> OpenGiftCard(const std::string& folder, const std::string& code) {
+  Record record;
+  if (!OpenLive(folder, code, record)) return std::nullopt;
+  GiftCard card;
+  card.code = code;
+  card.initial_amount = record.GetInt64(kGiftCardInitialAmountField);
+  card.available_amount = record.GetInt64(kGiftCardAvailableAmountField);
+  return card;
+}
+
+Money GiftCardBalance(const std::string& folder, const std::string& code) {
+  const std::optional<GiftCard> card = OpenGiftCard(folder, code);
+  return card ? card->available_amount : 0;
+}
+
+bool IssueGiftCard(const std::string& folder, const std::string& code, Money amount) {
+  // An empty key would make the store pick a number; other unusable codes are
+  // refused as the store refuses them.
+  if (!IsValidKey(code)) return false;
+  Record record;
+  record.OpenOrNew(GiftCardsTable(folder), code);
+  record.SetInt64(kGiftCardInitialAmountField, amount);
+  record.SetInt64(kGiftCardAvailableAmountField, amount);
+  record.SetText(kGiftCardDeletedField, "0");
+  return record.Flush();
+}
+
+bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount) {
+  return AdjustBalance(folder, code, -amount);
+}
+
+bool GiveBackToGiftCard(const std::string& folder, const std::string& code, Money amount) {
+  return AdjustBalance(folder, code, amount);
+}
+
+bool DeleteGiftCard(const std::string& folder, const std::string& code) {
+  Record record;
+  if (!OpenLive(folder, code, record)) return false;
+  record.SetText(kGiftCardDeletedField, "1");
+  record.Flush();
+  return true;
+}
+
+GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std::string& code,
+                                           Money tendered, const CurrencyFormat& currency,
+                                           Prompter& prompter) {
+  GiftCardPaymentResult result;
+  const std::optional<GiftCard> card = OpenGiftCard(folder, code);
+  if (!card) {
+    result.message = kNoCardMessage;
+    return result;
+  }
+  if (card->available_amount <= 0) {
+    result.message = kEmptyCardMessage;
+    return result;
+  }
+  // Nothing to spend; a negative amount would charge the card up.
+  if (tendered <= 0) return result;
+  Money amount = tendered;
+  if (card->available_amount < tendered) {
+    const std::string question = "This gift card only has " +
+                                 FormatMoney(currency, card->available_amount) +
+                                 ". Apply this amount to the purchase?";
+    if (prompter.Ask("Insufficient Funds", question, {"Apply", "Cancel"}, PromptIcon::kQuestion) !=
+        0) {
+      return result;
+    }
+    amount = card->available_amount;
+  }
+  if (!SpendGiftCard(folder, code, amount)) {
+    result.message = kNoCardMessage;
+    return result;
+  }
+  result.applied = true;
+  result.amount = amount;
+  return result;
+}
+
+std::optional<std::string> IssueRefundGiftCard(const std::string& folder, const std::string& code,
+                                               Money amount) {
+  if (OpenGiftCard(folder, code)) return std::string(kCardExistsMessage);
+  if (!IssueGiftCard(folder, code, amount)) return std::string(kEnterNewCodeMessage);
+  return std::nullopt;
+}
+
+void UndoGiftCardPayment(const std::string& folder, const std::string& code, Money amount,
+                         bool refund) {
+  if (refund) {
+    DeleteGiftCard(folder, code);
+  } else {
+    GiveBackToGiftCard(folder, code, amount);
+  }
+}
+
+std::optional<FieldError> IssueGiftCardFromDialog(const std::string& folder,
+                                                  const GiftCardIssueForm& form,
+                                                  const CurrencyFormat& currency, Money* amount) {
+  if (form.code.empty()) return FieldError{kGiftCardCodeField, "", kEnterNewCodeMessage};
+  // An unreadable amount reads as 0 and is refused with the same words.
+  const Money value = ParseMoney(currency, form.amount_text);
+  if (value <= 0) {
+    return FieldError{kGiftCardAmountField, "",
+                      "Please enter the gift card value, the value should be greater than zero."};
+  }
+  if (!IssueGiftCard(folder, form.code, value)) {
+    return FieldError{kGiftCardCodeField, "", kEnterNewCodeMessage};
+  }
+  if (amount != nullptr) *amount = value;
+  return std::nullopt;
+}
+
+std::optional<FieldError> CheckGiftCardBalanceFromDialog(const std::string& folder,
+                                                         const std::string& code,
+                                                         const CurrencyFormat& currency,
+                                                         std::string* result_text) {
+  if (code.empty()) {
+    return FieldError{kGiftCardCodeField, "", "Please enter the gift card code to be checked."};
+  }
+  if (result_text != nullptr) {
+    *result_text = "Gift Card Balance: " + FormatMoney(currency, GiftCardBalance(folder, code));
+  }
+  return std::nullopt;
+}
+
+}  // namespace zentil
