@@ -15,16 +15,16 @@ class Record;
 inline constexpr size_t kMaxSymbolLength = 10;
 
 struct CurrencyFormat {
-  std::string decimal_symbol = ".";    // money and percentages use it whole;
-                                       // parsing and quantities its first character
+  std::string decimal_symbol = ".";  // money and percentages use it whole;
+                                     // parsing and quantities its first character
   std::string thousands_symbol = ",";
-  int quantity_decimals = 0;           // 0..6
+  int quantity_decimals = 0;  // 0..6
   std::string currency_symbol = "$";
-  int currency_order = 0;              // 0 symbol before the amount, 1 after
+  int currency_order = 0;  // 0 symbol before the amount, 1 after
   int currency_digits = 2;
-  int date_order = 0;                  // 0 month-day-year, 1 day-month-year, 2 year-month-day
-  int date_format = 2;                 // 0..3, see FormatPrintedDate
-  std::string date_separator = "/";    // one character
+  int date_order = 0;                // 0 month-day-year, 1 day-month-year, 2 year-month-day
+  int date_format = 2;               // 0..3, see FormatPrintedDate
+  std::string date_separator = "/";  // one character
 };
 
 // Minor units per major unit: 10^digits (1, 10, 100, ...); a negative digit

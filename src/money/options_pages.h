@@ -63,7 +63,7 @@ struct RegionalPageForm {
   int rounding_interval = -1;  // index into the interval list, -1 none chosen
   int rounding_rule = 0;
   bool rounding_individually = false;
-  int date_choice = -1;          // index into kPrintedDateChoices, -1 none
+  int date_choice = -1;  // index into kPrintedDateChoices, -1 none
   int paper_size = 0;
   std::string quantity_decimals;  // as typed
   std::string margin_sides;       // as typed, shown with "%.2f"
@@ -87,10 +87,10 @@ const std::vector<std::string>& TaxCountChoices();  // "None" ... "Triple 3 Rate
 inline constexpr char kNoTaxChoice[] = "No Tax";
 
 struct TaxesPageForm {
-  int tax_system = 0;                  // index of the count list
-  std::array<std::string, 3> names;    // rows 1..3
-  std::array<std::string, 3> rates;    // as typed, shown with "%.2f"
-  int default_rate = 0;                // index of the default list
+  int tax_system = 0;                // index of the count list
+  std::array<std::string, 3> names;  // rows 1..3
+  std::array<std::string, 3> rates;  // as typed, shown with "%.2f"
+  int default_rate = 0;              // index of the default list
   bool inclusive = false;
 };
 

@@ -1,0 +1,107 @@
+#include "money/database_upgrade.h"
+
+#include <cstdio>
+
+#include "money/data_folder.h"
+#include "money/money.h"
+#include "money/number_format.h"
+#include "money/option_fields.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil {
+namespace {
+
+// Sale line fields read and written by the version 1 upgrade. The sales code
+// owns these names; the money library sits below it and cannot include them.
+constexpr char kItemCountField[] = "ItemCount";
+constexpr char kLineQtyFormat[] = "Item%dQty";
+constexpr char kLineUnitValueFormat[] = "Item%dUnitValue";
+constexpr char kLineDiscountFormat[] = "Item%dDiscount";
+constexpr char kLineTotalFormat[] = "Item%dLineTotal";
+
+constexpr char kUpdateTitle[] = "Data Update";
+constexpr char kUpdateText[] =
+    "Zentil needs to update the database to the current version.\r\n\r\n"
+    "It is recommended that you back up your data before continuing.";
+constexpr int kBackupButton = 0;
+constexpr int kSkipBackupButton = 1;
+
+std::string LineField(const char* format, int line) {
+  char name[64];
+  std::snprintf(name, sizeof(name), format, line);
+  return name;
+}
+
+// Fills the missing line totals of one sale: quantity x unit value x
+// (1 - discount%), truncated toward zero. Lines are visited from 0 through
+// ItemCount, so records numbered from 0 and from 1 are both covered; a line
+// with neither quantity nor unit value does not exist and is skipped.
+void FillLineTotals(Record& sale, const std::string& decimal_symbol) {
+  const int count = sale.GetInt(kItemCountField, 0);
+  for (int line = 0; line <= count; ++line) {
+    const std::string qty_field = LineField(kLineQtyFormat, line);
+    const std::string unit_field = LineField(kLineUnitValueFormat, line);
+    const std::string total_field = LineField(kLineTotalFormat, line);
+    if (!sale.Has(qty_field) && !sale.Has(unit_field)) continue;
+    if (sale.GetInt64(total_field) != 0) continue;
+    const double qty = sale.GetDouble(qty_field, 0.0);
+    const double unit = static_cast<double>(sale.GetInt64(unit_field));
+    const double discount =
+        ParseNumber(decimal_symbol, sale.GetText(LineField(kLineDiscountFormat, line)));
+    const Money total = TruncateToMoney(qty * unit * (1 - discount * 0.01));
+    // A zero total is what an absent field reads as; writing it changes nothing.
+    if (total != 0) sale.SetInt64(total_field, total);
+  }
+}
+
+}  // namespace
+
+void UpgradeDatabase(const std::string& folder) {
+  Record options(OptionsRecordCipherKey());
+  options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
+  int version = options.GetInt(kDatabaseVersionField, 0);
+  if (version == 0) version = 1;  // a folder never marked is a version 1 folder
+  if (version == 1) {
+    const std::string decimal_symbol = options.GetText(kDecimalSymbolField, ".");
+    for (const char* table : {kTransactionsTable, kDraftsTable, kRefundsTable}) {
+      Record sale;
+      RecordEnumerator records(TablePath(folder, table), sale);
+      // The enumerator saves each record as it moves on.
+      while (records.Next()) FillLineTotals(sale, decimal_symbol);
+    }
+    // Marked only after every sale was saved, so an interrupted upgrade runs
+    // again (it only fills totals that are still zero).
+    options.SetInt(kDatabaseVersionField, kCurrentDatabaseVersion);
+  }
+  options.Close();
+}
+
+void UpgradeDatabase(DataFolder& folder) {
+  UpgradeDatabase(folder.path());
+  folder.ReloadSettings();
+}
+
+UpgradeCheckResult CheckAndUpgradeAll(Prompter& prompter, const std::string& primary,
+                                      const std::function<void()>& backup, DataFolder* active) {
+  std::vector<std::string> folders = {primary};
+  for (const std::string& business : BusinessFolders(primary)) folders.push_back(business);
+
+  bool current = true;
+  for (const std::string& folder : folders) {
+    if (DatabaseVersion(folder) < kCurrentDatabaseVersion) current = false;
+  }
+  if (current) return UpgradeCheckResult::kCurrent;
+
+  const int answer = prompter.Ask(kUpdateTitle, kUpdateText,
+                                  {"Backup", "Skip Backup", "Exit Zentil"}, PromptIcon::kQuestion);
+  // "Exit Zentil", or the question closed without a choice: touch nothing.
+  if (answer != kBackupButton && answer != kSkipBackupButton) return UpgradeCheckResult::kExit;
+  if (answer == kBackupButton && backup) backup();
+
+  for (const std::string& folder : folders) UpgradeDatabase(folder);
+  if (active != nullptr) active->ReloadSettings();
+  return UpgradeCheckResult::kUpgraded;
+}
+
+}  // namespace zentil

@@ -1,0 +1,27 @@
+#include "money/money.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zentil {
+namespace {
+
+// A whole-valued double as Money, saturating outside the 64-bit range.
+Money Saturate(double whole) {
+  if (std::isnan(whole)) return 0;
+  // 2^63 is exactly representable; anything at or above it does not fit.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (whole >= kLimit) return std::numeric_limits<Money>::max();
+  if (whole < -kLimit) return std::numeric_limits<Money>::min();
+  return static_cast<Money>(whole);
+}
+
+}  // namespace
+
+Money RoundHalfAwayFromZero(double value) { return Saturate(std::round(value)); }
+
+Money TruncateToMoney(double value) { return Saturate(std::trunc(value)); }
+
+Money FloorHalfUp(double value) { return Saturate(std::floor(value + 0.5)); }
+
+}  // namespace zentil

@@ -1,0 +1,47 @@
+// Small UTF-8 helpers shared by the money code. Internal to src/money.
+#ifndef ZENTIL_MONEY_TEXT_UTIL_H_
+#define ZENTIL_MONEY_TEXT_UTIL_H_
+
+#include <string>
+#include <string_view>
+
+namespace zentil::money_internal {
+
+// The first character (one UTF-8 sequence) of `text`, "" when empty.
+inline std::string_view FirstChar(std::string_view text) {
+  if (text.empty()) return text;
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length > text.size()) length = text.size();
+  return text.substr(0, length);
+}
+
+// The first `count` characters of `text` (whole UTF-8 sequences).
+inline std::string CutToChars(std::string_view text, size_t count) {
+  size_t pos = 0;
+  for (size_t i = 0; i < count && pos < text.size(); ++i) {
+    pos += FirstChar(text.substr(pos)).size();
+  }
+  return std::string(text.substr(0, pos));
+}
+
+inline size_t CharCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < text.size(); ++count) pos += FirstChar(text.substr(pos)).size();
+  return count;
+}
+
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace zentil::money_internal
+
+#endif  // ZENTIL_MONEY_TEXT_UTIL_H_
