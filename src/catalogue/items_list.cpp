@@ -1,0 +1,81 @@
+#include "catalogue/items_list.h"
+
+#include <algorithm>
+
+#include "app/activity_log.h"
+#include "money/number_format.h"
+#include "store/record.h"
+
+namespace zentil {
+
+std::string ItemsSearchText(std::string_view typed) {
+  std::string kept = AsciiLower(typed);
+  if (kept.size() > kMaxKeyLength) kept.resize(kMaxKeyLength);
+  return kept;
+}
+
+std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
+                                    const TaxSettings& taxes, const CurrencyFormat& format) {
+  std::string needle = ItemsSearchText(search);
+  std::vector<ItemsListRow> rows;
+  Record record;
+  RecordEnumerator walk(ItemsTablePath(folder), record);
+  while (walk.Next()) {
+    ItemRecord item = ItemRecord::Read(record);
+    if (!needle.empty() && AsciiLower(item.code).find(needle) == std::string::npos &&
+        AsciiLower(item.description).find(needle) == std::string::npos) {
+      continue;
+    }
+    ItemsListRow row;
+    row.code = item.code;
+    row.is_coupon = item.IsCoupon();
+    row.cells[0] = item.code;
+    row.cells[1] = item.description;
+    row.cells[2] = TaxColumnText(item, taxes);
+    row.cells[3] = FormatMoney(format, item.value);
+    row.cells[4] = item.IsAmountCoupon()
+                       ? FormatMoney(format, CouponAmount(item.discount, format.currency_digits))
+                       : FormatPercent(format.decimal_symbol, item.discount);
+    row.cells[5] = item.last_used;
+    rows.push_back(std::move(row));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const ItemsListRow& a, const ItemsListRow& b) { return a.code < b.code; });
+  return rows;
+}
+
+std::vector<std::string> ItemsListTaxChoices(const TaxSettings& taxes, bool coupon) {
+  if (taxes.tax_system < 1) return {};
+  std::vector<std::string> choices;
+  if (coupon) choices.push_back(kAllTaxName);
+  for (std::string& choice : TaxChoices(taxes)) choices.push_back(std::move(choice));
+  return choices;
+}
+
+bool SetItemTaxFromList(const std::string& folder, const std::string& code, int box_index,
+                        const TaxSettings& taxes) {
+  if (taxes.tax_system < 1 || !IsValidKey(code)) return false;
+  Record record;
+  if (!record.Open(ItemsTablePath(folder), code)) return false;
+  bool coupon = record.GetInt(kItemTypeField, kItemTypeItem) == kItemTypeCoupon;
+  record.SetInt(kItemTaxRateField, coupon ? box_index - 1 : box_index);
+  return record.Flush();
+}
+
+std::vector<std::string> DeleteItems(const std::string& folder,
+                                     const std::vector<std::string>& codes, Prompter& prompter) {
+  std::vector<std::string> removed;
+  if (codes.empty()) return removed;
+  int answer = prompter.Ask("Delete Items", "Are you sure you want to delete the selected item(s)?",
+                            {"Delete", "Cancel"}, PromptIcon::kQuestion);
+  if (answer != 0) return removed;
+  std::string table = ItemsTablePath(folder);
+  for (const std::string& code : codes) {
+    if (!IsValidKey(code) || !Record::Remove(table, code)) continue;
+    WriteLog("ITEM PERMANENTLY REMOVED FROM ITEMS LIST. Item code: " + code, kLogNotable);
+    removed.push_back(code);
+  }
+  return removed;
+}
+
+}  // namespace zentil
