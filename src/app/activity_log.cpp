@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
-#include "platform/utf.h"
+#include "platform/utf16.h"
 
 namespace zentil {
 namespace {
@@ -114,7 +114,7 @@ void WriteLogF(uint8_t level, const char* format, ...) {
   if (needed > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
   // A formatted entry holds at most 511 characters; the cut never splits one.
-  WriteLog(CutToUtf16Units(text, 511), level);
+  WriteLog(std::string(CutToUtf16Units(text, 511)), level);
 }
 
 }  // namespace zentil

@@ -173,11 +173,11 @@ int Upgrade(const Io& io, const std::vector<std::string>& args) {
   bool yes = args.size() == 1 && args[0] == "--yes";
   if (!args.empty() && !yes) return Fail(io, "upgrade takes only --yes");
   CtlPrompter prompter(io, yes);
-  UpgradeOutcome outcome = CheckAndUpgradeAll(prompter, PrimaryDataFolder(), nullptr);
-  if (outcome == UpgradeOutcome::kExit) {
+  UpgradeCheckResult outcome = CheckAndUpgradeAll(prompter, PrimaryDataFolder(), nullptr);
+  if (outcome == UpgradeCheckResult::kExit) {
     return Fail(io, "the data needs an update; run \"zentilctl upgrade --yes\" after a backup");
   }
-  std::fprintf(io.out, "%s\n", outcome == UpgradeOutcome::kUpgraded
+  std::fprintf(io.out, "%s\n", outcome == UpgradeCheckResult::kUpgraded
                                    ? "Every business is now at the current database version."
                                    : "Every business is already at the current database version.");
   return 0;

@@ -1,0 +1,112 @@
+// Runs the real zentilctl program on a temporary data folder.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+struct Run {
+  int status;
+  std::string out;
+};
+
+class ZentilctlTest : public testing::ZentilTest {
+ protected:
+  // Runs zentilctl with `args` (already shell-quoted), stdout captured.
+  Run Ctl(const std::string& args) {
+    const char* program = std::getenv("ZENTILCTL");
+    EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
+    std::string command = std::string(program ? program : "zentilctl") + " " + args + " 2>/dev/null";
+    Run run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  std::string Folder() { return "--folder '" + data_folder() + "' "; }
+  void SetUp() override {
+    testing::ZentilTest::SetUp();
+    PrimaryDataFolder();
+  }
+};
+
+TEST_F(ZentilctlTest, SetWritesTheRecordFormatAndGetReadsItBack) {
+  ASSERT_EQ(Ctl("set Items A1 \"Name=Joe's Café\" Qty=3").status, 0);
+  EXPECT_EQ(ReadFile(data_folder() + "/Items/A1.dat"), "Name=Joe%27s%20Caf%C3%A9&Qty=3");
+  EXPECT_EQ(Ctl("get Items A1").out, "Name=Joe's Café\nQty=3\n");
+  EXPECT_EQ(Ctl("get Items A1 Qty Missing Name").out, "3\n\nJoe's Café\n");
+  // A later set merges: the untouched field stays, the value splits at the first '='.
+  ASSERT_EQ(Ctl(Folder() + "set Items A1 Qty=a=b").status, 0);
+  EXPECT_EQ(ReadFile(data_folder() + "/Items/A1.dat"), "Name=Joe%27s%20Caf%C3%A9&Qty=a%3Db");
+}
+
+TEST_F(ZentilctlTest, ListIsSortedAndDeleteRemoves) {
+  for (const char* key : {"b", "c", "a"}) ASSERT_EQ(Ctl(std::string("set Staff ") + key + " X=1").status, 0);
+  EXPECT_EQ(Ctl("list Staff").out, "a\nb\nc\n");
+  EXPECT_EQ(Ctl("delete Staff b").status, 0);
+  EXPECT_EQ(Ctl("list Staff").out, "a\nc\n");
+}
+
+TEST_F(ZentilctlTest, RefusesBadKeysAndMissingRecords) {
+  struct Case {
+    const char* args;
+    const char* why;
+  } cases[] = {
+      {"get Items Nope", "missing record"},
+      {"delete Items Nope", "missing record"},
+      {"set Items ../escape X=1", "key leaving the table"},
+      {"set .. Options X=1", "table leaving the folder"},
+      {"get Items ..", "dot-dot key"},
+      {"set Items A NoEquals", "argument without ="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ctl(c.args).status, 1) << c.why;
+  }
+  EXPECT_EQ(ReadFile(data_folder() + "/escape.dat"), "");
+  EXPECT_EQ(ReadFile(data_folder() + "/Options.dat"), "");
+}
+
+TEST_F(ZentilctlTest, UpgradeNeedsYesWhenAFolderIsOutOfDate) {
+  // First run of the folder writes the current version.
+  ASSERT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
+  WriteFile(data_folder() + "/Transactions/10000.dat",
+            "ItemCount=1&Item0Qty=2.000000&Item0UnitValue=1250&Item0Discount=10%25");
+  ASSERT_EQ(Ctl("set Misc Options DatabaseVersion=1").status, 0);
+
+  EXPECT_EQ(Ctl("upgrade").status, 1);
+  EXPECT_EQ(Ctl("get Transactions 10000 Item0LineTotal").out, "\n");
+
+  EXPECT_EQ(Ctl("upgrade --yes").status, 0);
+  EXPECT_EQ(Ctl("get Transactions 10000 Item0LineTotal").out, "2250\n");
+  EXPECT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
+  EXPECT_EQ(Ctl("upgrade").status, 0);
+}
+
+TEST_F(ZentilctlTest, LogWritesAnEntry) {
+  ASSERT_EQ(Ctl("log Till 2 opened").status, 0);
+  // The child runs on the real clock, so read whichever day file it wrote.
+  std::string logs = data_folder() + "/Logs";
+  FILE* ls = popen(("cat '" + logs + "'/*.txt").c_str(), "r");
+  ASSERT_NE(ls, nullptr);
+  char buffer[256] = {};
+  size_t n = fread(buffer, 1, sizeof buffer - 1, ls);
+  pclose(ls);
+  std::string text(buffer, n);
+  EXPECT_NE(text.find(" Till 2 opened\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zentil
