@@ -1,0 +1,569 @@
+#include "sales/transaction_store.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <utility>
+
+#include "app/activity_log.h"
+#include "catalogue/item_record.h"
+#include "money/currency_format.h"
+#include "platform/clock.h"
+#include "sales/numbering.h"
+#include "sales/transaction_record.h"
+#include "store/table.h"
+
+namespace zentil {
+namespace {
+
+constexpr char kSyncNameField[] = "Name";
+constexpr char kSyncQtyField[] = "Qty";
+constexpr char kLinkClientEnabledField[] = "ClientEnabled";
+
+constexpr char kClearedWithoutRecording[] = "TRANSACTION CLEARED WITHOUT RECORDING";
+constexpr char kSeparatorLine[] = "--------------------------------------------------------------";
+constexpr char kNewTransactionLine[] = "Transaction panel cleared and new transaction initiated";
+
+struct Stamp {
+  std::string date;
+  std::string time;
+};
+
+Stamp StampOf(std::time_t now) {
+  std::tm t = LocalTime(now);
+  char date[32], time[32];
+  std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  std::snprintf(time, sizeof time, "%.2d:%.2d:%.2d", t.tm_hour, t.tm_min, t.tm_sec);
+  return {date, time};
+}
+
+bool IsKeptLine(const SaleLine& line) { return !line.code.empty() || !line.description.empty(); }
+
+void DeleteLineFields(Record& record, int index, std::initializer_list<const char*> formats) {
+  for (const char* format : formats) record.Delete(NumberedField(format, index + 1));
+}
+
+// Quantities per item code in order of first appearance.
+using CodeQuantities = std::vector<std::pair<std::string, double>>;
+
+void AddQuantity(CodeQuantities& quantities, const std::string& code, double quantity) {
+  for (auto& entry : quantities) {
+    if (entry.first == code) {
+      entry.second += quantity;
+      return;
+    }
+  }
+  quantities.emplace_back(code, quantity);
+}
+
+CodeQuantities QuantitiesOf(const Transaction& sale) {
+  CodeQuantities quantities;
+  for (const SaleLine& line : sale.lines) {
+    if (IsKeptLine(line) && !line.code.empty()) AddQuantity(quantities, line.code, line.quantity);
+  }
+  return quantities;
+}
+
+CodeQuantities QuantitiesOf(const Record& record) {
+  CodeQuantities quantities;
+  int count = GetItemCount(record);
+  for (int i = 0; i < count; ++i) {
+    std::string code = GetItemCode(record, i);
+    if (!code.empty()) AddQuantity(quantities, code, GetItemQty(record, i));
+  }
+  return quantities;
+}
+
+// Queues what the stock lost between the stored quantities and the new ones:
+// -(new - previous) per code, and the whole previous quantity back for a code
+// no longer on the sale.
+void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
+                          const CodeQuantities& before) {
+  auto previous_of = [&before](const std::string& code) {
+    for (const auto& entry : before) {
+      if (entry.first == code) return entry.second;
+    }
+    return 0.0;
+  };
+  for (const auto& [code, quantity] : now) {
+    double change = -(quantity - previous_of(code));
+    if (change != 0) QueueStockChange(folder, code, change);
+  }
+  for (const auto& [code, quantity] : before) {
+    bool still_there = false;
+    for (const auto& entry : now) still_there = still_there || entry.first == code;
+    if (!still_there && quantity != 0) QueueStockChange(folder, code, quantity);
+  }
+}
+
+void MarkItemsUsed(const DataFolder& folder, const Transaction& sale, const std::string& date) {
+  CodeQuantities codes = QuantitiesOf(sale);
+  for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
+}
+
+std::mutex& WakerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<void()>& Waker() {
+  static std::function<void()> waker;
+  return waker;
+}
+
+void WakeStockQueue() {
+  std::function<void()> waker;
+  {
+    std::lock_guard<std::mutex> lock(WakerMutex());
+    waker = Waker();
+  }
+  if (waker) waker();
+}
+
+// A key no other till or process will choose: time, process, a per-process
+// sequence and a random part (tills on other machines may share the folder).
+std::string NewStockChangeKey() {
+  static std::mutex mutex;
+  static unsigned long long sequence = 0;
+  static const unsigned long long salt = [] {
+    std::random_device device;
+    return (static_cast<unsigned long long>(device()) << 32) ^ device();
+  }();
+  unsigned long long seq;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    seq = ++sequence;
+  }
+  char key[96];
+  std::snprintf(key, sizeof key, "%lld-%d-%llu-%llx", static_cast<long long>(CurrentClock().Now()),
+                static_cast<int>(getpid()), seq, salt & 0xffffffffffffULL);
+  return key;
+}
+
+Money KeptByStoredPayments(const Record& record) {
+  Money tendered = 0;
+  int count = GetPayCount(record);
+  for (int i = 0; i < count; ++i) tendered += GetAmountTendered(record, i);
+  return tendered - record.GetInt64(kChangeGivenField);
+}
+
+}  // namespace
+
+void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSettings& taxes,
+                            int currency_digits, std::time_t now,
+                            const std::vector<Payment>& new_payments) {
+  Stamp stamp = StampOf(now);
+  record.SetText(kDateField, stamp.date);
+  record.SetText(kTimeField, stamp.time);
+  record.SetText(kSalesPersonKeyField, sale.salesperson_key);
+  record.SetText(kSalesPersonField, sale.salesperson_name);
+  record.SetText(kCustomerKeyField, sale.customer_key);
+
+  const double factor = static_cast<double>(MinorUnitFactor(currency_digits));
+  int old_count = GetItemCount(record);
+  int n = 0;
+  for (const SaleLine& line : sale.lines) {
+    if (!IsKeptLine(line)) continue;
+    SetItemDescription(record, n, line.description);
+    SetItemQty(record, n, line.quantity);
+    SetItemCode(record, n, line.code);
+    if (line.IsCoupon()) {
+      SetItemType(record, n, line.type);
+      if (line.discount_is_amount) {
+        // Coupon amounts are kept in whole currency units.
+        SetItemDiscount(record, n, static_cast<double>(line.discount_amount) / factor);
+        SetItemDiscountType(record, n, kLineDiscountAmount);
+      } else {
+        SetItemDiscount(record, n, line.discount_percent);
+        SetItemDiscountType(record, n, kLineDiscountPercent);
+      }
+      DeleteLineFields(
+          record, n,
+          {kItemUnitValueFormat, kItemTaxRateFormat, kItemTaxNameFormat, kItemLineTotalFormat});
+    } else {
+      if (line.discount_is_amount) {
+        SetItemDiscountMoney(record, n, line.discount_amount);
+        SetItemDiscountType(record, n, kLineDiscountAmount);
+      } else {
+        SetItemDiscount(record, n, line.discount_percent);
+        SetItemDiscountType(record, n, kLineDiscountPercent);
+      }
+      int slot = TaxSlotForLine(taxes, line.tax_name);
+      SetItemTaxRate(record, n, slot == 0 ? 0.0 : taxes.rates[slot - 1], 0.0, 0);
+      // An empty name means the default tax; the record names the tax it
+      // resolved to, so reading it back taxes the line the same way.
+      std::string tax_name = line.tax_name;
+      if (tax_name.empty()) tax_name = slot == 0 ? kNoneTaxName : taxes.names[slot - 1];
+      SetItemTaxName(record, n, tax_name);
+      SetItemUnitValue(record, n, line.unit_value);
+      SetItemLineTotal(record, n, line.line_total);
+      DeleteLineFields(record, n, {kItemTypeFormat});
+    }
+    ++n;
+  }
+  for (int stale = n; stale < old_count; ++stale) {
+    for (const char* format : kItemFieldFormats) record.Delete(NumberedField(format, stale + 1));
+  }
+  record.SetInt(kItemCountField, n);
+
+  const TransactionTotals& totals = sale.totals;
+  SetSubTotal(record, totals.sub_total);
+  for (int k = 0; k < 3; ++k) record.SetInt64(kTaxAmountFields[k], totals.tax[k]);
+  record.SetFlag(kIsTaxInclusiveField, taxes.inclusive);
+  SetTotal(record, totals.total);
+  record.SetInt64(kCouponSavingsField, totals.coupon_savings);
+  record.SetInt(kStatusField, sale.status);
+  record.SetInt64(kShippingCostField, sale.shipping);
+
+  int pay_count = GetPayCount(record);
+  record.SetInt(kPayCountField, pay_count + static_cast<int>(new_payments.size()));
+  for (const Payment& payment : new_payments) {
+    SetPaymentMethod(record, pay_count, payment.method);
+    SetAmountTendered(record, pay_count, payment.amount);
+    SetPaymentRef(record, pay_count, payment.reference);
+    ++pay_count;
+  }
+  if (sale.rounding_amount != 0) record.SetInt64(kRoundingAmtField, sale.rounding_amount);
+  record.SetInt64(kChangeGivenField, sale.change_given);
+}
+
+Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int currency_digits) {
+  Transaction sale;
+  sale.code = record.key();
+  sale.status = GetStatus(record);
+  sale.date = record.GetShortText(kDateField);
+  sale.time = record.GetShortText(kTimeField);
+  sale.salesperson_key = record.GetShortText(kSalesPersonKeyField);
+  sale.salesperson_name = record.GetShortText(kSalesPersonField);
+  sale.customer_key = record.GetShortText(kCustomerKeyField);
+  sale.shipping = record.GetInt64(kShippingCostField);
+  sale.change_given = record.GetInt64(kChangeGivenField);
+  sale.rounding_amount = record.GetInt64(kRoundingAmtField);
+  sale.tax_inclusive = record.GetFlag(kIsTaxInclusiveField, false);
+  sale.totals.sub_total = GetSubTotal(record);
+  for (int k = 0; k < 3; ++k) sale.totals.tax[k] = record.GetInt64(kTaxAmountFields[k]);
+  sale.totals.coupon_savings = record.GetInt64(kCouponSavingsField);
+  sale.totals.shipping = sale.shipping;
+  sale.totals.total = GetTotal(record);
+
+  int count = GetItemCount(record);
+  for (int i = 0; i < count; ++i) {
+    SaleLine line;
+    line.code = GetItemCode(record, i);
+    line.description = GetItemDescription(record, i);
+    line.quantity = GetItemQty(record, i);
+    line.type = GetItemType(record, i);
+    int discount_type = GetItemDiscountType(record, i);
+    if (line.IsCoupon()) {
+      line.discount_is_amount = discount_type != kLineDiscountPercent;
+      if (line.discount_is_amount) {
+        line.discount_amount = CouponDiscountAsMoney(record, i, currency_digits);
+      } else {
+        line.discount_percent = ParseStoredDouble(GetItemDiscount(record, i));
+      }
+    } else {
+      line.discount_is_amount = discount_type != kLineDiscountPercent;
+      if (line.discount_is_amount) {
+        line.discount_amount = record.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+      } else {
+        line.discount_percent = ParseStoredDouble(GetItemDiscount(record, i));
+      }
+      int legacy_code = GetItemTaxRate(record, i, nullptr);
+      if (legacy_code >= 0) {
+        line.tax_name = TaxNameForCode(taxes, legacy_code);
+      } else {
+        line.tax_name = GetItemTaxName(record, i);
+        if (line.tax_name.empty()) line.tax_name = kNoneTaxName;
+      }
+      line.unit_value = GetItemUnitValue(record, i);
+      line.line_total = GetItemLineTotal(record, i);
+    }
+    sale.lines.push_back(std::move(line));
+  }
+  int pay_count = GetPayCount(record);
+  for (int i = 0; i < pay_count; ++i) {
+    Payment payment;
+    payment.method = GetPaymentMethod(record, i);
+    payment.amount = GetAmountTendered(record, i);
+    payment.reference = GetPaymentRef(record, i);
+    sale.payments.push_back(std::move(payment));
+  }
+  return sale;
+}
+
+void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool changeable) {
+  RecomputeTotals(sale, LoadTotalsContext(folder.path()));
+  if (changeable || sale.code.empty() || !IsValidKey(sale.code)) return;
+  Record stored;
+  if (!stored.Open(folder.transactions_path(), sale.code)) return;
+  for (int k = 0; k < 3; ++k) sale.totals.tax[k] = stored.GetInt64(kTaxAmountFields[k]);
+}
+
+bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment) {
+  const std::string& table = folder.transactions_path();
+  TotalsContext context = LoadTotalsContext(folder.path());
+  // A sale saved as a draft (to show its receipt) is paid into Transactions
+  // under a sale code; only a sale already stored there is paid in place.
+  std::string draft_code = sale.status == kStatusDraft ? sale.code : "";
+  bool in_place = !sale.code.empty() && sale.status == kStatusPaid && IsValidKey(sale.code) &&
+                  Record::Exists(table, sale.code);
+  Record record;
+  std::string code;
+  CodeQuantities before;
+  if (in_place) {
+    code = sale.code;
+    if (!record.Open(table, code)) return false;
+    before = QuantitiesOf(record);
+    sale.change_given = record.GetInt64(kChangeGivenField) + payment.change;
+    sale.rounding_amount = record.GetInt64(kRoundingAmtField) + payment.rounding;
+  } else {
+    code = NewSaleCode(folder);
+    if (code.empty()) return false;
+    record.NewWithKey(table, code);
+    sale.change_given = payment.change;
+    sale.rounding_amount = payment.rounding;
+  }
+  sale.status = kStatusPaid;
+  RecomputeTotals(sale, context);
+  std::time_t now = CurrentClock().Now();
+  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now,
+                         payment.payments);
+  // The sale record is made durable first: a crash after it loses at most
+  // stock changes and LastUsed dates, never the sale; the draft it came from
+  // is deleted only once the sale exists.
+  if (!record.Flush()) {
+    if (!in_place) Record::Remove(table, code);
+    return false;
+  }
+  record.Close();
+  if (!draft_code.empty() && IsValidKey(draft_code)) {
+    Record::Remove(folder.drafts_path(), draft_code);
+  }
+  QueueStockDifference(folder, QuantitiesOf(sale), before);
+  MarkItemsUsed(folder, sale, StampOf(now).date);
+  WakeStockQueue();
+
+  sale.code = code;
+  sale.payments.insert(sale.payments.end(), payment.payments.begin(), payment.payments.end());
+  Stamp stamp = StampOf(now);
+  sale.date = stamp.date;
+  sale.time = stamp.time;
+  sale.tax_inclusive = context.taxes.inclusive;
+  WriteLog("======> Transaction Paid. Saved transaction code: " + code);
+  return true;
+}
+
+bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
+  if (sale.status == kStatusPaid) return false;
+  const std::string& table = folder.drafts_path();
+  Record record;
+  std::string code;
+  if (!sale.code.empty()) {
+    // A draft being extended (for example after its receipt was viewed) is
+    // rewritten in place so lines added since are kept.
+    if (sale.status != kStatusDraft || !IsValidKey(sale.code)) return false;
+    code = sale.code;
+    record.OpenOrNew(table, code);
+  } else {
+    code = NewDraftCode(folder);
+    if (code.empty()) return false;
+    record.NewWithKey(table, code);
+  }
+  TotalsContext context = LoadTotalsContext(folder.path());
+  sale.status = kStatusDraft;
+  RecomputeTotals(sale, context);
+  std::time_t now = CurrentClock().Now();
+  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now, {});
+  if (!record.Flush()) return false;
+  MarkItemsUsed(folder, sale, StampOf(now).date);
+  sale.code = code;
+  WriteLog("Transaction saved as draft. Draft transaction code: " + code);
+  return true;
+}
+
+bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool changeable,
+                        Prompter& prompter) {
+  int answer =
+      prompter.Ask("Confirm Save Transaction", "Do you want to save this transaction as a draft?",
+                   {"Save Draft", "Cancel"}, PromptIcon::kQuestion);
+  if (answer != 0) return false;
+  bool saved = SaveAsDraft(folder, sale);
+  ClearSale(sale, changeable);
+  return saved;
+}
+
+void ClearSale(Transaction& sale, bool changeable) {
+  if (changeable) {
+    if (sale.totals.total > 0 && sale.status != kStatusPaid) {
+      WriteLog(kClearedWithoutRecording, kLogNotable);
+    }
+    WriteLog(kSeparatorLine, kLogOrdinary);
+    WriteLog(kNewTransactionLine, kLogOrdinary);
+  }
+  sale.code.clear();
+  sale.date.clear();
+  sale.time.clear();
+  sale.lines.clear();
+  sale.payments.clear();
+  sale.shipping = 0;
+  sale.status = kStatusNew;
+  sale.change_given = 0;
+  sale.rounding_amount = 0;
+  sale.totals = TransactionTotals();
+}
+
+bool ConfirmVoid(const Transaction& sale, Prompter& prompter) {
+  if (!sale.HasLines() || sale.status == kStatusPaid) return true;
+  return ConfirmOpenDraft(sale, prompter);
+}
+
+bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter) {
+  if (!sale.HasLines()) return true;
+  return prompter.Ask("Confirm Clear Transaction",
+                      "Are you sure you want to void the current transaction?",
+                      {"Void transaction", "Cancel"}, PromptIcon::kQuestion) == 0;
+}
+
+bool OpenDraft(const DataFolder& folder, const std::string& code, Transaction& sale,
+               bool changeable) {
+  if (!IsValidKey(code)) return false;
+  Record record;
+  if (!record.Open(folder.drafts_path(), code)) return false;
+  TaxSettings taxes = LoadTaxSettings(folder.path());
+  Transaction draft = ReadTransaction(record, taxes, folder.currency().currency_digits);
+  record.Close();
+  ClearSale(sale, changeable);
+  WriteLog("Draft transaction opened. Draft transaction Code: " + code);
+  // It is no longer a draft: saving it again gives it a new draft code.
+  Record::Remove(folder.drafts_path(), code);
+  sale.lines = std::move(draft.lines);
+  sale.salesperson_key = draft.salesperson_key;
+  sale.salesperson_name = draft.salesperson_name;
+  sale.customer_key = draft.customer_key;
+  sale.shipping = draft.shipping;
+  RecomputeSaleTotals(folder, sale, true);
+  return true;
+}
+
+SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
+                          EditPaymentCollector& payments) {
+  if (!IsValidKey(sale.code)) return SaveEditsResult::kNotFound;
+  std::string table;
+  if (Record::Exists(folder.transactions_path(), sale.code)) {
+    table = folder.transactions_path();
+  } else if (Record::Exists(folder.drafts_path(), sale.code)) {
+    table = folder.drafts_path();
+  } else {
+    return SaveEditsResult::kNotFound;
+  }
+  Record record;
+  if (!record.Open(table, sale.code)) return SaveEditsResult::kNotFound;
+  TotalsContext context = LoadTotalsContext(folder.path());
+  RecomputeTotals(sale, context);
+  int stored_status = GetStatus(record);
+  PaymentOutcome outcome;
+  if (stored_status == kStatusPaid && GetTotal(record) != sale.totals.total) {
+    Money due = sale.totals.total - KeptByStoredPayments(record);
+    if (!payments.CollectPayment(due, &outcome)) return SaveEditsResult::kPaymentCancelled;
+  }
+  CodeQuantities before = QuantitiesOf(record);
+  sale.status = stored_status;
+  sale.change_given = record.GetInt64(kChangeGivenField) + outcome.change;
+  sale.rounding_amount = record.GetInt64(kRoundingAmtField) + outcome.rounding;
+  std::time_t now = CurrentClock().Now();
+  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now,
+                         outcome.payments);
+  if (!record.Flush()) return SaveEditsResult::kFailed;
+  record.Close();
+  // The stock follows a changed paid sale by the difference of quantities.
+  if (stored_status == kStatusPaid) {
+    QueueStockDifference(folder, QuantitiesOf(sale), before);
+    WakeStockQueue();
+  }
+  MarkItemsUsed(folder, sale, StampOf(now).date);
+  sale.payments.insert(sale.payments.end(), outcome.payments.begin(), outcome.payments.end());
+  Stamp stamp = StampOf(now);
+  sale.date = stamp.date;
+  sale.time = stamp.time;
+  return SaveEditsResult::kSaved;
+}
+
+std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft_code) {
+  if (!IsValidKey(draft_code)) return "";
+  Record draft;
+  if (!draft.Open(folder.drafts_path(), draft_code)) return "";
+  std::string code = NewSaleCode(folder);
+  if (code.empty()) return "";
+  Record sale;
+  sale.NewWithKey(folder.transactions_path(), code);
+  sale.CopyFieldsFrom(draft);
+  sale.SetInt(kStatusField, kStatusPaid);
+  if (!sale.Flush()) {
+    Record::Remove(folder.transactions_path(), code);
+    return "";
+  }
+  sale.Close();
+  draft.Close();
+  Record::Remove(folder.drafts_path(), draft_code);
+  return code;
+}
+
+bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
+                       bool is_refund) {
+  if (!IsValidKey(code)) return false;
+  std::string table = is_refund ? folder.refunds_path() : folder.transactions_path();
+  if (!is_refund && Record::Exists(folder.drafts_path(), code)) {
+    Record::Remove(folder.drafts_path(), code);
+  }
+  Record record;
+  if (!record.Open(table, code)) return false;
+  bool queue = false;
+  if (InventoryLinkEnabled(folder.path())) {
+    if (owner == nullptr) {
+      queue = true;
+    } else {
+      queue = owner->Ask("Bodrell Synchronization",
+                         "Do you want to update stock counts in Bodrell to reflect this deletion?",
+                         {is_refund ? "Yes, Decrease Stock" : "Yes, Receive Stock", "No"},
+                         PromptIcon::kQuestion) == 0;
+    }
+  }
+  // A sale's goods come back; a refund's go out again.
+  if (queue) QueueStockChanges(folder, record, is_refund);
+  record.Close();
+  return Record::Remove(table, code);
+}
+
+void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate) {
+  int count = GetItemCount(record);
+  for (int i = 0; i < count; ++i) {
+    std::string code = GetItemCode(record, i);
+    if (code.empty()) continue;
+    double quantity = GetItemQty(record, i);
+    QueueStockChange(folder, code, negate ? -quantity : quantity);
+  }
+  if (count > 0) WakeStockQueue();
+}
+
+bool QueueStockChange(const DataFolder& folder, const std::string& code, double change) {
+  Record record;
+  record.NewWithKey(folder.Table(kSyncItemsTable), NewStockChangeKey());
+  record.SetText(kSyncNameField, code);
+  record.SetDouble(kSyncQtyField, change);
+  return record.Flush();
+}
+
+void SetStockQueueWaker(std::function<void()> waker) {
+  std::lock_guard<std::mutex> lock(WakerMutex());
+  Waker() = std::move(waker);
+}
+
+bool InventoryLinkEnabled(const std::string& folder) {
+  Record options(OptionsRecordCipherKey());
+  if (!options.Open(TablePath(folder, kMiscTable), kOptionsRecord)) return false;
+  return options.GetInt(kLinkClientEnabledField, 0) == 1;
+}
+
+}  // namespace zentil

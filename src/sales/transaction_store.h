@@ -1,0 +1,112 @@
+// Writing sales to their tables and taking them back: the field order of a
+// sale written from the screen, reading a stored transaction, paying, drafts,
+// void, an administrator's edit, turning a draft into a sale, deleting, and
+// the stock-change queue for the inventory link. Runs on the thread that owns
+// the sale (the user-interface thread); other processes may share the folder.
+#ifndef ZENTIL_SALES_TRANSACTION_STORE_H_
+#define ZENTIL_SALES_TRANSACTION_STORE_H_
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "money/data_folder.h"
+#include "money/money.h"
+#include "money/tax_settings.h"
+#include "platform/prompter.h"
+#include "sales/totals.h"
+#include "sales/transaction.h"
+#include "store/record.h"
+
+namespace zentil {
+
+// Writes every field of `sale` into `record` in the order the sales screen
+// writes them: Date and Time from `now`, salesperson and customer, the lines
+// (rows with neither code nor description are skipped), ItemCount, the totals
+// and Status, then `new_payments` after the PayCount already in the record,
+// RoundingAmt when non-zero and ChangeGiven. Line fields of numbers beyond the
+// new ItemCount and fields of a line's other kind are removed, so a rewrite
+// leaves no stale line behind.
+void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSettings& taxes,
+                            int currency_digits, std::time_t now,
+                            const std::vector<Payment>& new_payments);
+
+// Rebuilds a sale from a stored record (code = the record's key).
+Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int currency_digits);
+
+// Recomputes the totals of the sale on screen; a sale that cannot be changed
+// and is stored in Transactions keeps the stored tax amounts.
+void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool changeable);
+
+// Saves a sale whose payment was completed: a new sale code (also for a sale
+// that carried a draft code; its draft record is then deleted), Status 1, the
+// payments, change and rounding, stock changes for what was sold and LastUsed
+// of the catalogue items. Returns whether the sale was stored.
+bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment);
+
+// Saves a new sale as a draft under a new draft code, or rewrites the draft
+// record of a sale with Status 2. A paid sale is never written. Returns
+// whether a record was written.
+bool SaveAsDraft(const DataFolder& folder, Transaction& sale);
+// The "Save As Draft" command: asks, saves and clears the screen for a new
+// sale. Returns whether the draft was saved.
+bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool changeable,
+                        Prompter& prompter);
+
+// Voids the sale on screen: logs when it can be changed ("TRANSACTION CLEARED
+// WITHOUT RECORDING" when money was on it and it was not paid), then forgets
+// code, lines, payments and shipping.
+void ClearSale(Transaction& sale, bool changeable);
+// Whether the sale may be dropped: yes without a question for a sale without
+// lines or a paid sale, otherwise the answer to "Confirm Clear Transaction".
+bool ConfirmVoid(const Transaction& sale, Prompter& prompter);
+// Before the draft list is shown: asks when the sale on screen has lines.
+bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter);
+// Loads a draft onto the screen and deletes its record; the sale is new again.
+// False when there is no such draft (the screen is then left as it was).
+bool OpenDraft(const DataFolder& folder, const std::string& code, Transaction& sale,
+               bool changeable);
+
+// Takes the payment for a changed total of an administrator's edit. The
+// payment dialog implements it; `amount_due` is the new total less what the
+// stored payments kept (tendered less change), negative when money goes back.
+class EditPaymentCollector {
+ public:
+  virtual ~EditPaymentCollector() = default;
+  // True with `*outcome` filled when the payment was completed.
+  virtual bool CollectPayment(Money amount_due, PaymentOutcome* outcome) = 0;
+};
+
+enum class SaveEditsResult { kSaved, kPaymentCancelled, kNotFound, kFailed };
+// "Save Edits": rewrites the stored record of the sale, stamped with the
+// moment of the edit, after taking a payment when a paid sale's total changed.
+SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
+                          EditPaymentCollector& payments);
+
+// Moves a draft into Transactions under a new sale code with Status 1 and
+// deletes the draft. Returns the new code, or "" when there is no such draft.
+std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft_code);
+
+// Deletes a stored sale (and a draft of that code) or refund. With the
+// inventory link on, asks about the stock when `owner` is given (without one
+// the answer is yes) and queues the stock coming back (sale) or going out
+// (refund). False when no such record exists.
+bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
+                       bool is_refund);
+
+// One SyncItems record per line of `record` with the line's quantity (negated
+// when asked).
+void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate);
+// One SyncItems record: Name = code, Qty = change. Wakes the link worker.
+bool QueueStockChange(const DataFolder& folder, const std::string& code, double change);
+// Called after stock changes were queued (the inventory link worker's wake
+// signal). Set at start-up; nullptr removes it.
+void SetStockQueueWaker(std::function<void()> waker);
+
+// The inventory link client is on (ClientEnabled in Misc/Options).
+bool InventoryLinkEnabled(const std::string& folder);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_SALES_TRANSACTION_STORE_H_
