@@ -114,7 +114,7 @@ bool VerifyPasswordHash(std::string_view stored, std::string_view password) {
   std::vector<unsigned char> salt;
   std::vector<unsigned char> expected;
   if (!Base64Decode(parts[2], &salt) || !Base64Decode(parts[3], &expected) || salt.empty() ||
-      expected.empty() || expected.size() > 64) {
+      expected.size() != kHashBytes) {
     return false;
   }
   std::vector<unsigned char> actual(expected.size());

@@ -1,0 +1,109 @@
+#include "people/password.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "people_fixture.h"
+
+namespace zentil::testing {
+namespace {
+
+TEST(PasswordHashTest, HashIsSelfDescribingSaltedAndVerifies) {
+  const std::string a = HashPassword("Secret1", 1000);
+  const std::string b = HashPassword("Secret1", 1000);
+  EXPECT_EQ(a.rfind("pbkdf2-sha256$1000$", 0), 0u) << a;
+  EXPECT_NE(a, b) << "each hash has its own salt";
+  EXPECT_TRUE(VerifyPasswordHash(a, "Secret1"));
+  EXPECT_TRUE(VerifyPasswordHash(b, "Secret1"));
+  EXPECT_FALSE(VerifyPasswordHash(a, "secret1")) << "letter case counts";
+  EXPECT_FALSE(VerifyPasswordHash(a, ""));
+  EXPECT_EQ(a.find("Secret1"), std::string::npos);
+}
+
+TEST(PasswordHashTest, DefaultHashUsesTheFullIterationCount) {
+  const std::string h = HashPassword("x");
+  EXPECT_EQ(h.rfind("pbkdf2-sha256$" + std::to_string(kPasswordHashIterations) + "$", 0), 0u);
+  EXPECT_TRUE(VerifyPasswordHash(h, "x"));
+}
+
+TEST(PasswordHashTest, MalformedStoredTextsMatchNothing) {
+  const std::string good = HashPassword("pw", 10);
+  const size_t last = good.rfind('$');
+  const struct {
+    const char* name;
+    std::string stored;
+  } cases[] = {
+      {"empty", ""},
+      {"other scheme", "md5" + good.substr(good.find('$'))},
+      {"zero iterations", "pbkdf2-sha256$0" + good.substr(good.find('$', 14))},
+      {"huge iterations", "pbkdf2-sha256$999999999999" + good.substr(good.find('$', 14))},
+      {"iterations not a number", "pbkdf2-sha256$1x" + good.substr(good.find('$', 14))},
+      {"missing hash", good.substr(0, last)},
+      {"extra part", good + "$AAAA"},
+      {"hash not base64", good.substr(0, last + 1) + "!!!!"},
+      {"hash cut", good.substr(0, good.size() - 4)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(VerifyPasswordHash(c.stored, "pw")) << c.name;
+  }
+  EXPECT_TRUE(VerifyPasswordHash(good, "pw"));
+}
+
+TEST(PasswordHashTest, TemporaryPasswordsAreEightLowerCaseLetters) {
+  std::set<std::string> seen;
+  std::set<char> letters;
+  for (int i = 0; i < 200; ++i) {
+    const std::string p = MakeTemporaryPassword();
+    ASSERT_EQ(p.size(), 8u);
+    for (char c : p) {
+      ASSERT_TRUE(c >= 'a' && c <= 'z') << p;
+      letters.insert(c);
+    }
+    seen.insert(p);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+  EXPECT_EQ(letters.size(), 26u) << "every letter turns up in 1600 draws";
+}
+
+using StaffPasswordTest = PeopleTest;
+
+TEST_F(StaffPasswordTest, EmptyPasswordRemovesBothFields) {
+  const std::string key = AddLegacyStaff("Ann", "Lee", "old");
+  Record r;
+  ASSERT_TRUE(r.Open(staff_table(), key));
+  EXPECT_TRUE(StaffHasPassword(r));
+  SetStaffPassword(r, "new");
+  EXPECT_FALSE(r.Has(kStaffLegacyPasswordField));
+  EXPECT_TRUE(StaffHasPassword(r));
+  SetStaffPassword(r, "");
+  EXPECT_FALSE(r.Has(kStaffPasswordHashField));
+  EXPECT_FALSE(StaffHasPassword(r));
+  EXPECT_TRUE(CheckStaffPassword(r, ""));
+  EXPECT_FALSE(CheckStaffPassword(r, "new"));
+}
+
+TEST_F(StaffPasswordTest, OlderEncipheredPasswordIsAcceptedOnceAndReplaced) {
+  const std::string key = AddLegacyStaff("Ann", "Lee", "Old-Pw");
+  Record r;
+  ASSERT_TRUE(r.Open(staff_table(), key));
+  bool upgraded = true;
+  EXPECT_FALSE(CheckStaffPassword(r, "old-pw", &upgraded));
+  EXPECT_FALSE(upgraded);
+  EXPECT_TRUE(r.Has(kStaffLegacyPasswordField)) << "a failed try changes nothing";
+  EXPECT_TRUE(CheckStaffPassword(r, "Old-Pw", &upgraded));
+  EXPECT_TRUE(upgraded);
+  EXPECT_FALSE(r.Has(kStaffLegacyPasswordField));
+  EXPECT_TRUE(VerifyPasswordHash(r.GetText(kStaffPasswordHashField), "Old-Pw"));
+}
+
+TEST_F(StaffPasswordTest, UndecodableOlderPasswordReadsAsNone) {
+  Record r;
+  r.New(staff_table());
+  r.SetText(kStaffLegacyPasswordField, "A");  // less than 2 bytes once decoded
+  EXPECT_FALSE(StaffHasPassword(r));
+  EXPECT_TRUE(CheckStaffPassword(r, ""));
+}
+
+}  // namespace
+}  // namespace zentil::testing
