@@ -1,8 +1,8 @@
 #include "money/data_folder.h"
 
+#include "platform/utf16.h"
 #include "store/record.h"
 #include "store/table.h"
-#include "store/utf16.h"
 
 namespace zentil {
 

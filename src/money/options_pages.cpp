@@ -10,9 +10,9 @@
 #include "money/rounding.h"
 #include "money/tax_settings.h"
 #include "money/text_util.h"
+#include "platform/utf16.h"
 #include "store/record.h"
 #include "store/table.h"
-#include "store/utf16.h"
 
 namespace zentil {
 namespace {
