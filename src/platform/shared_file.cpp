@@ -123,9 +123,16 @@ FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms,
 
 bool RemoveShared(const std::string& path, int budget_ms) {
   Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
-    FileHandle handle;
-    Attempt opened = TryOpen(path, FileAccess::kReadWrite, &handle);
-    if (!opened.ok) return opened;
+    // Opened without O_CREAT: removing a missing file must not create it.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {false, errno};
+    FileHandle handle(fd);
+    if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
+    if (!SameFileAtPath(fd, path)) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0) return {false, errno};
+      return {false, EAGAIN};  // replaced by a save meanwhile: lock the new one
+    }
     if (unlink(path.c_str()) != 0) return {false, errno};
     return {true, 0};
   });
@@ -137,11 +144,15 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
     struct stat st;
     if (stat(from.c_str(), &st) != 0) return {false, errno};
     FileHandle handle;
-    int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // A write lock needs a descriptor open for writing.
+    int fd = open(from.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return {false, errno};
     handle = FileHandle(fd);
-    if (!LockFd(fd, F_WRLCK)) return {false, EAGAIN};
-    if (!SameFileAtPath(fd, from)) return {false, EAGAIN};
+    if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
+    if (!SameFileAtPath(fd, from)) {
+      if (stat(from.c_str(), &st) != 0) return {false, errno};
+      return {false, EAGAIN};
+    }
     // link + unlink never replaces an existing target.
     if (link(from.c_str(), to.c_str()) != 0) return {false, errno};
     if (unlink(from.c_str()) != 0) {
@@ -157,16 +168,25 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
 bool ReadAll(int fd, std::string* out) {
   out->clear();
   if (lseek(fd, 0, SEEK_SET) < 0) return false;
-  char buffer[16384];
+  // Read straight into the string, sized from the file with room to see the end.
+  struct stat st;
+  size_t capacity =
+      fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 16384;
+  size_t used = 0;
+  out->resize(capacity);
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (used == out->size()) out->resize(out->size() * 2);
+    ssize_t n = read(fd, out->data() + used, out->size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
+      out->clear();
       return false;
     }
-    if (n == 0) return true;
-    out->append(buffer, static_cast<size_t>(n));
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
   }
+  out->resize(used);
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -189,8 +209,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool d
   int fd = -1;
   for (int tries = 0; tries < 16 && fd < 0; ++tries) {
     char name[40];
-    std::snprintf(name, sizeof name, "/.~%016llx.tmp",
-                  static_cast<unsigned long long>(random()));
+    std::snprintf(name, sizeof name, "/.~%016llx.tmp", static_cast<unsigned long long>(random()));
     temp = folder + name;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
     if (fd < 0 && errno != EEXIST) return false;

@@ -6,7 +6,9 @@
 #ifndef ZENTIL_STORE_RECORD_H_
 #define ZENTIL_STORE_RECORD_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +29,8 @@ inline constexpr size_t kMaxFieldNameLength = 63;
 // The cipher key texts of SecureText fields. They are settings: the defaults
 // are these texts, and ZENTIL_RECORD_CIPHER_KEY / ZENTIL_OPTIONS_CIPHER_KEY
 // replace them for a shop that must.
-std::string DefaultRecordCipherKey();   // "PLAINWrapCode" unless overridden
-std::string OptionsRecordCipherKey();   // "SettingsFieldCipherWord" unless overridden
+std::string DefaultRecordCipherKey();  // "PLAINWrapCode" unless overridden
+std::string OptionsRecordCipherKey();  // "SettingsFieldCipherWord" unless overridden
 
 struct RecordField {
   std::string name;
@@ -132,18 +134,38 @@ class Record {
   void RebuildIndex();
 
  private:
+  friend class DirectoryStore;
+  friend class RecordEnumerator;
+
+  // Replaces the fields with those of the file at `path` (loaded with a shared
+  // lock); false when it cannot be opened or read.
+  bool LoadFrom(const std::string& path);
+  // The first field of that name, deleted or not; -1 when there is none.
+  ptrdiff_t IndexOf(std::string_view name) const;
   const RecordField* Find(std::string_view name) const;
   RecordField* FindMutable(std::string_view name);
+  void AppendField(RecordField field);
   void ClearFields();
+  const Blowfish& Cipher() const;
 
   std::unique_ptr<RecordStore> store_;
   std::string key_;
   std::string stored_key_;
   std::vector<RecordField> fields_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   // First index of each name, so records of a few hundred fields stay linear.
-  std::unordered_map<std::string, size_t> index_;
+  // Built on the first lookup of a record with many fields; small records are
+  // scanned, which is faster than hashing.
+  mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+  mutable bool index_valid_ = false;
   bool modified_ = false;
-  Blowfish cipher_;
+  // The key schedule is shared by every record with the same key text and
+  // made on first use, so opening a record costs no cipher set-up.
+  std::string cipher_key_;
+  mutable std::shared_ptr<const Blowfish> cipher_;
 };
 
 // Walks the <key>.dat files of one table directory in file-system order,
@@ -160,6 +182,7 @@ class RecordEnumerator {
  private:
   std::string directory_;
   Record& record_;
+  std::string path_;     // reused for every file of the walk
   void* dir_ = nullptr;  // DIR*
 };
 

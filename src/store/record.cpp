@@ -1,0 +1,720 @@
+#include "store/record.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/shared_file.h"
+#include "platform/utf16.h"
+#include "store/table.h"
+
+namespace zentil {
+namespace {
+
+// Records up to this many fields are searched by a scan instead of the index.
+constexpr size_t kScanLimit = 16;
+
+// Bytes written as themselves; every other byte is escaped as %XY.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) plain[c] = true;
+    for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+    for (char c : {'-', '_', '.', '!', '~'}) plain[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr PlainBytes kPlain;
+
+// A character that is not a hex digit counts as 0 when decoding.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+void Escape(std::string_view text, std::string* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (kPlain.plain[b]) {
+      out->push_back(c);
+    } else {
+      char escaped[3] = {'%', kHex[b >> 4], kHex[b & 15]};
+      out->append(escaped, 3);
+    }
+  }
+}
+
+// Decodes one name or value: '+' is a space, %XY a byte (bad digits count as
+// 0), a zero byte is dropped, and a '%' without two characters after it ends
+// the item. Invalid UTF-8 becomes U+FFFD.
+void Unescape(std::string_view raw, std::string* out) {
+  if (raw.find_first_of("%+") == std::string_view::npos) {
+    out->assign(raw);
+  } else {
+    out->clear();
+    out->reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+      char c = raw[i];
+      if (c == '+') {
+        out->push_back(' ');
+      } else if (c == '%') {
+        if (i + 2 >= raw.size()) break;
+        char byte = static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
+        i += 2;
+        if (byte != '\0') out->push_back(byte);
+      } else {
+        out->push_back(c);
+      }
+    }
+  }
+  for (char c : *out) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (!IsValidUtf8(*out)) *out = RepairUtf8(*out);
+      break;
+    }
+  }
+}
+
+// Splits file text into pairs, appending each one with a non-empty name to
+// `out` as an unchanged field.
+void DecodeInto(std::string_view text, std::vector<RecordField>* out) {
+  size_t pos = 0;
+  RecordField field;
+  while (pos < text.size()) {
+    size_t name_end = text.find_first_of("=&", pos);
+    if (name_end == std::string_view::npos) name_end = text.size();
+    std::string_view raw_name = text.substr(pos, name_end - pos);
+    std::string_view raw_value;
+    pos = name_end;
+    if (pos < text.size() && text[pos] == '=') {
+      ++pos;
+      size_t value_end = text.find('&', pos);
+      if (value_end == std::string_view::npos) value_end = text.size();
+      raw_value = text.substr(pos, value_end - pos);
+      pos = value_end;
+    }
+    if (pos < text.size()) ++pos;  // the '&'
+    Unescape(raw_name, &field.name);
+    if (field.name.empty()) continue;
+    if (field.name.size() > kMaxFieldNameLength) {
+      field.name.resize(CutToUtf16Units(field.name, kMaxFieldNameLength).size());
+    }
+    Unescape(raw_value, &field.value);
+    out->push_back(std::move(field));
+    field = RecordField();
+  }
+}
+
+// The record file path of a key, or false when the key fails the gate or the
+// path would have to be cut (a cut path names some other file).
+bool RecordFilePath(const std::string& directory, const std::string& key, std::string* path) {
+  if (directory.empty() || !IsValidKey(key)) return false;
+  path->assign(directory);
+  if (path->back() != '/' && path->back() != '\\') path->push_back('/');
+  path->append(key);
+  path->append(".dat");
+  return path->size() <= kMaxKeyLength || Utf16Length(*path) <= kMaxKeyLength;
+}
+
+// Reads a whole record file under a shared lock into a reused buffer.
+bool ReadRecordFile(const std::string& path, std::string* bytes) {
+  FileHandle handle = OpenShared(path, FileAccess::kRead, kRecordBudgetMs);
+  return handle.valid() && ReadAll(handle.fd(), bytes);
+}
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// Key schedules are made once per key text and shared.
+std::shared_ptr<const Blowfish> CipherFor(const std::string& key_text) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const Blowfish>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto& slot = cache[key_text];
+  if (!slot) {
+    auto cipher = std::make_shared<Blowfish>();
+    // The schedule takes as many bytes of the UTF-8 text as the key has characters.
+    size_t length = std::min(Utf16Length(key_text), key_text.size());
+    cipher->SetKey(std::string_view(key_text).substr(0, length));
+    slot = std::move(cipher);
+  }
+  return slot;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(const std::string& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kBase64[(v >> shift) & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    uint32_t v = at(i) << 16;
+    out.push_back(kBase64[v >> 18]);
+    out.push_back(kBase64[(v >> 12) & 63]);
+    out.append("==");
+  } else if (i + 2 == bytes.size()) {
+    uint32_t v = at(i) << 16 | at(i + 1) << 8;
+    out.push_back(kBase64[v >> 18]);
+    out.push_back(kBase64[(v >> 12) & 63]);
+    out.push_back(kBase64[(v >> 6) & 63]);
+    out.push_back('=');
+  }
+  return out;
+}
+
+// Decodes up to the first '='; characters outside the alphabet are skipped.
+std::string Base64Decode(std::string_view text) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const char* hit = c != '\0' ? std::strchr(kBase64, c) : nullptr;
+    if (hit == nullptr) continue;
+    bits = bits << 6 | static_cast<uint32_t>(hit - kBase64);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return out;
+}
+
+uint32_t LoadLe32(const char* p) {
+  auto b = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])); };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+void StoreLe32(uint32_t v, char* p) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The "C" locale, so doubles read the same whatever the user's locale is.
+locale_t ClassicLocale() {
+  static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return locale;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::string DefaultRecordCipherKey() { return EnvOr("ZENTIL_RECORD_CIPHER_KEY", "PLAINWrapCode"); }
+
+std::string OptionsRecordCipherKey() {
+  return EnvOr("ZENTIL_OPTIONS_CIPHER_KEY", "SettingsFieldCipherWord");
+}
+
+bool IsValidKey(std::string_view key) {
+  if (key.empty() || key == "." || key == "..") return false;
+  if (key.size() > kMaxKeyLength && Utf16Length(key) > kMaxKeyLength) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    // C1 control characters U+0080..U+009F.
+    if (c == 0xC2 && i + 1 < key.size() && static_cast<unsigned char>(key[i + 1]) < 0xA0) {
+      return false;
+    }
+  }
+  return IsValidUtf8(key);
+}
+
+std::string EncodeFields(const std::vector<RecordField>& fields) {
+  std::string out;
+  out.reserve(16384);
+  bool first = true;
+  for (const RecordField& field : fields) {
+    if (field.deleted) continue;
+    if (!first) out.push_back('&');
+    first = false;
+    Escape(field.name, &out);
+    out.push_back('=');
+    Escape(field.value, &out);
+  }
+  return out;
+}
+
+std::vector<RecordField> DecodeFields(std::string_view text) {
+  std::vector<RecordField> fields;
+  DecodeInto(text, &fields);
+  return fields;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool DirectoryStore::Save(Record& record) {
+  // 1. A changed key renames the file first; when the move fails the data goes
+  //    to the old name and the next save tries again.
+  if (!record.stored_key_.empty() && record.stored_key_ != record.key_) {
+    std::string from, to;
+    if (RecordFilePath(directory_, record.stored_key_, &from) &&
+        RecordFilePath(directory_, record.key_, &to) && MoveShared(from, to, kRenameBudgetMs)) {
+      record.stored_key_ = record.key_;
+    }
+  }
+  const std::string& target = record.stored_key_.empty() ? record.key_ : record.stored_key_;
+  std::string path;
+
+  if (target.empty()) {
+    // 2. A record without a key takes the lowest free number.
+    for (int n = 1; n < INT_MAX; ++n) {
+      std::string key = std::to_string(n);
+      if (!RecordFilePath(directory_, key, &path)) return false;
+      int error = 0;
+      FileHandle handle = OpenShared(path, FileAccess::kCreateNew, kRecordBudgetMs, &error);
+      if (!handle.valid()) {
+        if (error == EEXIST) continue;
+        return false;
+      }
+      if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) {
+        unlink(path.c_str());  // still ours: we hold its lock
+        return false;
+      }
+      record.key_ = key;
+      record.stored_key_ = key;
+      break;
+    }
+  } else {
+    // 3. Merge with the file under its exclusive lock: fields another writer
+    //    added or changed survive, the fields changed here win.
+    if (!RecordFilePath(directory_, target, &path)) return false;
+    FileHandle handle = OpenShared(path, FileAccess::kReadWrite, kRecordBudgetMs);
+    if (!handle.valid()) return false;
+    std::string bytes;
+    if (!ReadAll(handle.fd(), &bytes)) return false;
+    std::vector<RecordField> on_file;
+    DecodeInto(bytes, &on_file);
+    // Only the first occurrence of a name on file merges, as only it is read.
+    std::vector<char> merged(record.fields_.size(), 0);
+    for (RecordField& field : on_file) {
+      ptrdiff_t i = record.IndexOf(field.name);
+      if (i < 0) {
+        record.AppendField(std::move(field));
+        merged.push_back(1);
+      } else if (!merged[static_cast<size_t>(i)]) {
+        merged[static_cast<size_t>(i)] = 1;
+        RecordField& mine = record.fields_[static_cast<size_t>(i)];
+        if (!mine.changed) mine.value = std::move(field.value);
+      }
+    }
+    if (record.stored_key_.empty()) record.stored_key_ = target;
+    // The new text replaces the file while the lock on the old one is held.
+    if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) return false;
+  }
+
+  // A deleted field that has been left out is gone: it comes back only when
+  // set again or when the file read at a later save holds it.
+  size_t before = record.fields_.size();
+  std::erase_if(record.fields_, [](const RecordField& f) { return f.deleted; });
+  if (record.fields_.size() != before) record.index_valid_ = false;
+  for (RecordField& field : record.fields_) field.changed = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Record
+
+Record::Record() : Record(DefaultRecordCipherKey()) {}
+
+Record::Record(std::string_view cipher_key) : cipher_key_(cipher_key) {}
+
+Record::~Record() { Close(); }
+
+bool Record::LoadFrom(const std::string& path) {
+  thread_local std::string bytes;
+  if (!ReadRecordFile(path, &bytes)) return false;
+  ClearFields();
+  DecodeInto(bytes, &fields_);
+  if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
+  return true;
+}
+
+bool Record::Open(const std::string& directory, const std::string& key) {
+  Close();
+  std::string path;
+  if (!RecordFilePath(directory, key, &path) || !LoadFrom(path)) return false;
+  Bind(std::make_unique<DirectoryStore>(directory));
+  key_ = key;
+  stored_key_ = key;
+  return true;
+}
+
+void Record::OpenOrNew(const std::string& directory, const std::string& key) {
+  Close();
+  std::string path;
+  bool loaded = RecordFilePath(directory, key, &path) && LoadFrom(path);
+  Bind(std::make_unique<DirectoryStore>(directory));
+  key_ = key;
+  stored_key_ = loaded ? key : "";
+}
+
+void Record::New(const std::string& directory) {
+  Close();
+  Bind(std::make_unique<DirectoryStore>(directory));
+}
+
+void Record::NewWithKey(const std::string& directory, const std::string& key) {
+  Close();
+  if (key.empty()) return;
+  Bind(std::make_unique<DirectoryStore>(directory));
+  key_ = key;
+}
+
+bool Record::Exists(const std::string& directory, const std::string& key) {
+  std::string path;
+  struct stat st;
+  return RecordFilePath(directory, key, &path) && stat(path.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+bool Record::Remove(const std::string& directory, const std::string& key) {
+  std::string path;
+  return RecordFilePath(directory, key, &path) && RemoveShared(path, kRecordBudgetMs);
+}
+
+bool Record::Flush() {
+  if (store_ == nullptr || !modified_) return true;
+  // A failed save keeps the record modified, so closing it tries once more.
+  if (!store_->Save(*this)) return false;
+  modified_ = false;
+  return true;
+}
+
+void Record::Close() {
+  if (store_ != nullptr && modified_) Flush();
+  store_.reset();
+  key_.clear();
+  stored_key_.clear();
+  ClearFields();
+  modified_ = false;
+}
+
+ptrdiff_t Record::IndexOf(std::string_view name) const {
+  if (fields_.size() <= kScanLimit) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].name == name) return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
+  }
+  if (!index_valid_) const_cast<Record*>(this)->RebuildIndex();
+  auto it = index_.find(name);
+  return it == index_.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+}
+
+const RecordField* Record::Find(std::string_view name) const {
+  ptrdiff_t i = IndexOf(name);
+  if (i < 0) return nullptr;
+  const RecordField& field = fields_[static_cast<size_t>(i)];
+  return field.deleted ? nullptr : &field;
+}
+
+RecordField* Record::FindMutable(std::string_view name) {
+  ptrdiff_t i = IndexOf(name);
+  return i < 0 ? nullptr : &fields_[static_cast<size_t>(i)];
+}
+
+void Record::AppendField(RecordField field) {
+  fields_.push_back(std::move(field));
+  if (index_valid_) index_.try_emplace(fields_.back().name, fields_.size() - 1);
+}
+
+void Record::RebuildIndex() {
+  index_.clear();
+  index_.reserve(fields_.size());
+  for (size_t i = 0; i < fields_.size(); ++i) index_.try_emplace(fields_[i].name, i);
+  index_valid_ = true;
+}
+
+void Record::ClearFields() {
+  fields_.clear();
+  index_.clear();
+  index_valid_ = false;
+}
+
+void Record::LoadFields(std::vector<RecordField> fields) {
+  fields_ = std::move(fields);
+  index_.clear();
+  index_valid_ = false;
+}
+
+void Record::SetKeys(std::string key, std::string stored_key) {
+  key_ = std::move(key);
+  stored_key_ = std::move(stored_key);
+}
+
+std::string Record::directory() const {
+  auto* store = dynamic_cast<const DirectoryStore*>(store_.get());
+  return store != nullptr ? store->directory() : std::string();
+}
+
+std::vector<std::pair<std::string, std::string>> Record::Fields() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(fields_.size());
+  for (const RecordField& field : fields_) {
+    if (!field.deleted) out.emplace_back(field.name, field.value);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Reading fields
+
+bool Record::Has(std::string_view name) const { return Find(name) != nullptr; }
+
+std::string Record::GetText(std::string_view name, std::string_view default_value) const {
+  const RecordField* field = Find(name);
+  return std::string(field != nullptr ? std::string_view(field->value) : default_value);
+}
+
+std::string Record::GetShortText(std::string_view name, std::string_view default_value) const {
+  const RecordField* field = Find(name);
+  std::string_view text = field != nullptr ? std::string_view(field->value) : default_value;
+  return std::string(CutToUtf16Units(text, kMaxKeyLength));
+}
+
+int Record::GetInt(std::string_view name, int default_value) const {
+  const RecordField* field = Find(name);
+  if (field == nullptr) return default_value;
+  // Base-10 conversion as strtol: white space, a sign, digits up to the first
+  // other character; values beyond 32 bits saturate.
+  std::string_view text = field->value;
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = std::min<int64_t>(magnitude * 10 + (text[i] - '0'), int64_t{1} << 32);
+  }
+  int64_t value = negative ? -magnitude : magnitude;
+  return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+bool Record::GetFlag(std::string_view name, bool default_value) const {
+  return GetInt(name, default_value ? 1 : 0) != 0;
+}
+
+double Record::GetDouble(std::string_view name) const {
+  const RecordField* field = Find(name);
+  if (field == nullptr) return 0.0;
+  return strtod_l(field->value.c_str(), nullptr, ClassicLocale());
+}
+
+double Record::GetDouble(std::string_view name, double default_value) const {
+  const RecordField* field = Find(name);
+  if (field == nullptr || field->value.empty()) return default_value;
+  return strtod_l(field->value.c_str(), nullptr, ClassicLocale());
+}
+
+int64_t Record::GetInt64(std::string_view name) const {
+  const RecordField* field = Find(name);
+  if (field == nullptr) return 0;
+  std::string_view text = field->value;
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr uint64_t kMax = 9223372036854775807ULL;
+  uint64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    magnitude = magnitude > (kMax - digit) / 10 ? kMax : magnitude * 10 + digit;
+  }
+  int64_t value = static_cast<int64_t>(magnitude);
+  return negative ? -value : value;
+}
+
+// ---------------------------------------------------------------------------
+// Changing fields
+
+void Record::SetText(std::string_view name, std::string_view value) {
+  RecordField* field = FindMutable(name);
+  if (field == nullptr) {
+    AppendField(RecordField{std::string(name), std::string(value), true, false});
+  } else {
+    if (!field->deleted && field->value == value) return;
+    field->value.assign(value);
+    field->changed = true;
+    field->deleted = false;
+  }
+  modified_ = true;
+}
+
+void Record::SetInt(std::string_view name, int value) { SetText(name, std::to_string(value)); }
+
+void Record::SetInt64(std::string_view name, int64_t value) {
+  SetText(name, std::to_string(value));
+}
+
+void Record::SetDouble(std::string_view name, double value) {
+  // "%f": six decimals and a '.', whatever the user's locale is.
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  SetText(name, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+void Record::SetFlag(std::string_view name, bool value) { SetText(name, value ? "1" : "0"); }
+
+void Record::SetOrDeleteFlag(std::string_view name, bool on) {
+  if (on) {
+    SetText(name, "1");
+  } else {
+    Delete(name);
+  }
+}
+
+void Record::Delete(std::string_view name) {
+  RecordField* field = FindMutable(name);
+  if (field == nullptr || field->deleted) return;
+  field->deleted = true;
+  field->changed = true;
+  modified_ = true;
+}
+
+void Record::SetKey(std::string_view key) {
+  // The key is kept as given; one the store refuses makes the save fail (or,
+  // for a saved record, the rename) instead of writing under a cut name.
+  if (key.empty() || key == key_) return;
+  key_.assign(key);
+  modified_ = true;
+}
+
+void Record::CopyFieldsFrom(const Record& other) {
+  if (&other == this) return;
+  ClearFields();
+  for (const RecordField& field : other.fields_) {
+    if (!field.deleted) fields_.push_back(RecordField{field.name, field.value, true, false});
+  }
+  modified_ = true;
+}
+
+void Record::TakeOver(Record& other) {
+  if (&other == this) return;
+  key_ = std::move(other.key_);
+  stored_key_ = std::move(other.stored_key_);
+  fields_ = std::move(other.fields_);
+  modified_ = other.modified_;
+  index_.clear();
+  index_valid_ = false;
+  other.key_.clear();
+  other.stored_key_.clear();
+  other.ClearFields();
+  other.modified_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Enciphered fields
+
+const Blowfish& Record::Cipher() const {
+  if (!cipher_) cipher_ = CipherFor(cipher_key_);
+  return *cipher_;
+}
+
+std::string Record::GetSecureText(std::string_view name) const {
+  const RecordField* field = Find(name);
+  std::string bytes = Base64Decode(field != nullptr ? std::string_view(field->value) : "");
+  if (bytes.size() < 2) return "";
+  const Blowfish& cipher = Cipher();
+  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    uint32_t left = LoadLe32(&bytes[i]);
+    uint32_t right = LoadLe32(&bytes[i + 4]);
+    cipher.Decrypt(left, right);
+    StoreLe32(left, &bytes[i]);
+    StoreLe32(right, &bytes[i + 4]);
+  }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  }
+  units.back() = u'\0';
+  return Utf16ToUtf8(std::u16string_view(units.c_str()));
+}
+
+void Record::SetSecureText(std::string_view name, std::string_view value) {
+  std::u16string units = Utf8ToUtf16(value);
+  std::string bytes;
+  bytes.reserve((units.size() + 1) * 2 + 8);
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  bytes.append(2, '\0');
+  bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
+  const Blowfish& cipher = Cipher();
+  for (size_t i = 0; i < bytes.size(); i += 8) {
+    uint32_t left = LoadLe32(&bytes[i]);
+    uint32_t right = LoadLe32(&bytes[i + 4]);
+    cipher.Encrypt(left, right);
+    StoreLe32(left, &bytes[i]);
+    StoreLe32(right, &bytes[i + 4]);
+  }
+  SetText(name, Base64Encode(bytes));
+}
+
+// ---------------------------------------------------------------------------
+// Enumeration
+
+RecordEnumerator::RecordEnumerator(const std::string& directory, Record& record)
+    : directory_(directory), record_(record), dir_(opendir(directory.c_str())) {}
+
+RecordEnumerator::~RecordEnumerator() {
+  if (dir_ != nullptr) closedir(static_cast<DIR*>(dir_));
+}
+
+bool RecordEnumerator::Next() {
+  DIR* dir = static_cast<DIR*>(dir_);
+  if (dir != nullptr) {
+    record_.Flush();
+    record_.ClearFields();
+    record_.modified_ = false;
+    while (struct dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      // Only <key>.dat; temporary files of saves in progress end otherwise.
+      if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
+      if (entry->d_type == DT_DIR) continue;
+      std::string_view key = name.substr(0, name.size() - 4);
+      if (!IsValidKey(key)) continue;
+      path_.assign(directory_);
+      if (path_.back() != '/' && path_.back() != '\\') path_.push_back('/');
+      path_.append(name);
+      if (!record_.LoadFrom(path_)) continue;
+      auto* store = dynamic_cast<DirectoryStore*>(record_.store_.get());
+      if (store == nullptr || store->directory() != directory_) {
+        record_.Bind(std::make_unique<DirectoryStore>(directory_));
+      }
+      record_.key_.assign(key);
+      record_.stored_key_.assign(key);
+      return true;
+    }
+    closedir(dir);
+    dir_ = nullptr;
+  }
+  record_.Close();
+  return false;
+}
+
+}  // namespace zentil

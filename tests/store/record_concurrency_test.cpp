@@ -1,0 +1,131 @@
+// Several processes saving one record at once, and a process killed mid-save.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/shared_file.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+class RecordConcurrencyTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    table_ = TablePath(root(), "Transactions");
+  }
+
+  // Runs `body` in a child process; its exit status is 0 when body returned true.
+  template <typename Body>
+  pid_t Spawn(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    return pid;
+  }
+
+  static int ExitStatus(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string table_;
+};
+
+TEST_F(RecordConcurrencyTest, WritersInSeveralProcessesKeepEachOthersFields) {
+  constexpr int kChildren = 3;
+  constexpr int kRounds = 200;
+  constexpr int kFieldsPerChild = 3;
+  std::vector<pid_t> children;
+  for (int child = 0; child < kChildren; ++child) {
+    children.push_back(Spawn([&, child] {
+      SetDurableWrites(false);  // the locks are under test here, not the disk
+      for (int round = 0; round < kRounds; ++round) {
+        Record record;
+        record.OpenOrNew(table_, "Shared");
+        for (int f = 0; f < kFieldsPerChild; ++f) {
+          record.SetInt("C" + std::to_string(child) + "F" + std::to_string(f), round);
+        }
+        record.SetInt("Last", child);  // every child writes this one
+        if (!record.Flush()) return false;
+        // What this child saved must still be there: no other saver lost it.
+        Record check;
+        if (!check.Open(table_, "Shared")) return false;
+        for (int f = 0; f < kFieldsPerChild; ++f) {
+          if (check.GetInt("C" + std::to_string(child) + "F" + std::to_string(f), -1) < round) {
+            return false;
+          }
+        }
+      }
+      return true;
+    }));
+  }
+  for (pid_t pid : children) EXPECT_EQ(ExitStatus(pid), 0);
+
+  Record record;
+  ASSERT_TRUE(record.Open(table_, "Shared"));
+  for (int child = 0; child < kChildren; ++child) {
+    for (int f = 0; f < kFieldsPerChild; ++f) {
+      EXPECT_EQ(record.GetInt("C" + std::to_string(child) + "F" + std::to_string(f), -1),
+                kRounds - 1);
+    }
+  }
+  EXPECT_EQ(record.Fields().size(), size_t{kChildren * kFieldsPerChild + 1});
+}
+
+TEST_F(RecordConcurrencyTest, KilledSaverLeavesTheOldOrTheNewFile) {
+  constexpr int kFields = 400;
+  // Every save writes one generation number into all fields; a torn file
+  // would mix generations or miss fields.
+  auto save_generation = [&](Record& record, int generation) {
+    std::string value = std::to_string(generation) + std::string(40, 'x');
+    for (int f = 0; f < kFields; ++f) record.SetText("Field" + std::to_string(f), value);
+    record.SetInt("Generation", generation);
+    return record.Flush();
+  };
+  {
+    Record record;
+    record.NewWithKey(table_, "Big");
+    ASSERT_TRUE(save_generation(record, 0));
+  }
+  std::mt19937 random(12345);
+  int last_seen = 0;
+  for (int kill_round = 0; kill_round < 6; ++kill_round) {
+    pid_t pid = Spawn([&] {
+      Record record;
+      for (int generation = 1;; ++generation) {
+        record.OpenOrNew(table_, "Big");
+        save_generation(record, record.GetInt("Generation") + 1);
+      }
+      return true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 80));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(ExitStatus(pid), 128 + SIGKILL);
+
+    Record record;
+    ASSERT_TRUE(record.Open(table_, "Big")) << "round " << kill_round;
+    int generation = record.GetInt("Generation", -1);
+    EXPECT_GE(generation, last_seen);
+    last_seen = generation;
+    ASSERT_EQ(record.Fields().size(), size_t{kFields + 1}) << "round " << kill_round;
+    std::string expected = std::to_string(generation) + std::string(40, 'x');
+    for (const auto& [name, value] : record.Fields()) {
+      if (name != "Generation") {
+        ASSERT_EQ(value, expected) << name << " round " << kill_round;
+      }
+    }
+  }
+  EXPECT_GT(last_seen, 0);
+}
+
+}  // namespace
+}  // namespace zentil
