@@ -11,7 +11,13 @@ Response RunMainWindowCommands(const std::vector<std::string>& args,
   Response response{kResultSuccess, "OK"};
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == kCreateTransactionSwitch && i + 1 < args.size()) {
-      if (import) import(args[i + 1]);
+      if (import) {
+        import(args[i + 1]);
+      } else {
+        // This build has no transaction import; say so rather than answer "OK".
+        response.text = "Transaction import is not available.";
+        response.result = kResultFailure;
+      }
       ++i;
       continue;
     }

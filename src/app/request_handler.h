@@ -26,7 +26,8 @@ using TransactionImporter = std::function<void(const std::string& path)>;
 // 0; "--createtransaction PATH" imports PATH and consumes both arguments; any
 // other argument (and "--createtransaction" with no path after it) sets the
 // text to "Unknown Command: %s" and the result to -1, and the walk goes on, so
-// the last unknown argument is the one reported.
+// the last unknown argument is the one reported. Without an importer the
+// switch answers "Transaction import is not available." (-1).
 Response RunMainWindowCommands(const std::vector<std::string>& args,
                                const TransactionImporter& import);
 

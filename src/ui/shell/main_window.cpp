@@ -1,0 +1,399 @@
+#include "ui/shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/activity_log.h"
+#include "money/database_upgrade.h"
+#include "people/logon.h"
+#include "people/staff.h"
+#include "platform/clock.h"
+#include "store/table.h"
+#include "ui/common/balloon.h"
+#include "ui/shell/logon_dialog.h"
+#include "ui/shell/startup_wizards.h"
+
+namespace zentil {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Toolbar buttons whose windows belong to the sales screen and administration.
+struct ToolbarButton {
+  int id;
+  const char* label;
+};
+constexpr ToolbarButton kToolbarButtons[] = {
+    {kCmdToolbarTransaction, "New Sale"},
+    {kCmdRefunds, "Refunds"},
+    {kCmdToolbarAdministration, "Administration"},
+};
+
+}  // namespace
+
+MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), prompter_(prompter), data_folder_(std::make_unique<DataFolder>()) {
+  setObjectName("MainWindow");
+  setWindowTitle("Zentil");
+  setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  resize(900, 620);
+  BuildMenus();
+  BuildToolbar();
+  BuildCentralArea();
+  BuildTray();
+  statusBar()->showMessage("Ready");
+  UpdateCommandStates();
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::Initialize() {
+  const std::string working = ResolveWorkingFolder(UserSettings(), data_folder_->path());
+  if (working != data_folder_->path()) data_folder_->SetPath(working);
+
+  auto backup = [this] {
+    // The backup tool is not part of this build yet; say so and go on.
+    prompter_.Tell("Data Update",
+                   "The backup tool is not available in this version. The update continues "
+                   "without a backup.",
+                   PromptIcon::kWarning);
+  };
+  if (CheckAndUpgradeAll(prompter_, PrimaryDataFolder(), backup, data_folder_.get()) ==
+      UpgradeCheckResult::kExit) {
+    return false;
+  }
+
+  ShowExplorer(ExplorerBarShown(UserSettings()));
+  RunStartupWizard(WizardNeeded(data_folder_->path()), data_folder_->path(), prompter_, this);
+  RefreshCaption();
+  SetLoggedOn("");
+  return true;
+}
+
+void MainWindow::SwitchBusiness(const std::string& folder) {
+  SetLoggedOn("");
+  data_folder_->SetPath(folder);
+  RunStartupWizard(WizardNeeded(folder), folder, prompter_, this);
+  RefreshCaption();
+  SetLoggedOn("");
+}
+
+QAction* MainWindow::MakeAction(const MenuEntry& entry) {
+  QAction* action = actions_.value(entry.id, nullptr);
+  if (action != nullptr) return action;
+  action = new QAction(Q(entry.label), this);
+  action->setObjectName(QString("command_%1").arg(entry.id));
+  action->setCheckable(entry.checkable);
+  action->setData(entry.id);
+  const int id = entry.id;
+  connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+  actions_.insert(id, action);
+  return action;
+}
+
+void MainWindow::BuildMenus() {
+  std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
+      [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& entry : entries) {
+          if (!entry.submenu_title.empty()) {
+            fill(menu->addMenu(Q(entry.submenu_title)), entry.submenu);
+          } else if (entry.separator()) {
+            menu->addSeparator();
+          } else {
+            menu->addAction(MakeAction(entry));
+          }
+        }
+      };
+  for (const Menu& menu : MainMenu()) fill(menuBar()->addMenu(Q(menu.title)), menu.entries);
+}
+
+void MainWindow::BuildToolbar() {
+  QToolBar* toolbar = addToolBar("Main");
+  toolbar->setObjectName("MainToolbar");
+  toolbar->setMovable(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolbar->addAction(actions_.value(kCmdLogOn));
+  toolbar->addSeparator();
+  for (const ToolbarButton& button : kToolbarButtons) {
+    toolbar->addAction(MakeAction(MenuEntry{button.id, button.label, false, "", {}}));
+  }
+  auto* lists = new QToolButton(toolbar);
+  lists->setObjectName("ListButton");
+  lists->setText("Lists");
+  lists->setPopupMode(QToolButton::InstantPopup);
+  auto* popup = new QMenu(lists);
+  for (const MenuEntry& entry : ListPopupMenu()) popup->addAction(MakeAction(entry));
+  lists->setMenu(popup);
+  toolbar->addWidget(lists);
+}
+
+void MainWindow::BuildExplorerBar() {
+  explorer_ = new QScrollArea(this);
+  explorer_->setObjectName("ExplorerBar");
+  auto* scroll = static_cast<QScrollArea*>(explorer_);
+  scroll->setWidgetResizable(true);
+  scroll->setFixedWidth(250);
+  auto* panel = new QWidget;
+  panel->setObjectName("ExplorerPanel");
+  panel->setStyleSheet(
+      "QWidget#ExplorerPanel { background: #d6dff7; }"
+      "QFrame[topic=\"true\"] { background: #eef2fd; border: 1px solid #ffffff; }"
+      "QLabel[heading=\"true\"] { font-weight: bold; color: #215dc6; padding: 4px; "
+      " background: #ffffff; }"
+      "QPushButton { border: none; text-align: left; color: #215dc6; padding: 2px 10px; }"
+      "QPushButton:hover { text-decoration: underline; }"
+      "QPushButton:disabled { color: #8a93a8; }");
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(10);
+  for (const ExplorerTopic& topic : ExplorerTopics()) {
+    auto* frame = new QFrame(panel);
+    frame->setProperty("topic", true);
+    frame->setObjectName(QString("topic_%1").arg(Q(topic.title)));
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(0, 0, 0, 6);
+    inner->setSpacing(1);
+    auto* heading = new QLabel(Q(topic.title), frame);
+    heading->setProperty("heading", true);
+    inner->addWidget(heading);
+    for (const ExplorerTask& task : topic.tasks) {
+      auto* link = new QPushButton(Q(task.label), frame);
+      link->setObjectName(QString("task_%1").arg(task.id));
+      link->setCursor(Qt::PointingHandCursor);
+      link->setFlat(true);
+      if (!task.tip.empty()) link->setToolTip(Q(task.tip));
+      const int id = task.id;
+      connect(link, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
+      inner->addWidget(link);
+    }
+    column->addWidget(frame);
+    explorer_topics_.insert(Q(topic.title), frame);
+  }
+  column->addStretch();
+  scroll->setWidget(panel);
+}
+
+QWidget* MainWindow::ExplorerTaskWidget(int id) const {
+  return explorer_ != nullptr ? explorer_->findChild<QWidget*>(QString("task_%1").arg(id))
+                              : nullptr;
+}
+
+void MainWindow::BuildCentralArea() {
+  BuildExplorerBar();
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(explorer_);
+  auto* content = new QWidget(central);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 16, 20, 16);
+  caption_ = new QLabel(content);
+  caption_->setObjectName("Caption");
+  caption_->setStyleSheet("font-size: 16pt; font-weight: bold;");
+  logon_status_ = new QLabel(content);
+  logon_status_->setObjectName("LogonStatus");
+  column->addWidget(caption_);
+  column->addWidget(logon_status_);
+  column->addStretch();
+  row->addWidget(content, 1);
+  setCentralWidget(central);
+}
+
+void MainWindow::BuildTray() {
+  tray_menu_ = new QMenu(this);
+  tray_menu_->setObjectName("TrayMenu");
+  for (const MenuEntry& entry : TrayMenu()) {
+    if (entry.separator()) {
+      tray_menu_->addSeparator();
+      continue;
+    }
+    QAction* action = MakeAction(entry);
+    tray_menu_->addAction(action);
+    if (entry.id == kCmdTrayOpen) tray_menu_->setDefaultAction(action);
+  }
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setToolTip("Zentil Point of Sale Software");
+  tray_->setContextMenu(tray_menu_);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) {
+      RunCommand(kCmdTrayOpen);
+    }
+  });
+  tray_->show();
+}
+
+void MainWindow::UpdateCommandStates() {
+  for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+    it.value()->setEnabled(CommandEnabled(it.key(), actor_));
+  }
+  if (explorer_ == nullptr) return;
+  for (const ExplorerTopic& topic : ExplorerTopics()) {
+    for (const ExplorerTask& task : topic.tasks) {
+      if (QWidget* link = ExplorerTaskWidget(task.id)) {
+        link->setEnabled(CommandEnabled(task.id, actor_));
+      }
+    }
+  }
+}
+
+void MainWindow::SetLoggedOn(const std::string& key) {
+  if (actor_.logged_on()) {
+    LogSalespersonLoggedOff(StaffDisplayName(data_folder_->path(), actor_.key));
+  }
+  actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
+  if (actor_.logged_on()) {
+    const std::string name = StaffDisplayName(data_folder_->path(), actor_.key);
+    LogSalespersonLoggedOn(name);
+    logon_status_->setText(
+        Q("Logged on: " + name + (actor_.administrator() ? " (Administrator)" : " (Salesperson)")));
+  } else {
+    logon_status_->setText("No one is logged on.");
+  }
+  UpdateCommandStates();
+  RefreshTodo(true);
+}
+
+bool MainWindow::ShowLogonDialog() {
+  LogonDialog dialog(data_folder_->path(), prompter_, mail_, this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  SetLoggedOn(dialog.logged_on_key());
+  return true;
+}
+
+void MainWindow::RefreshTodo(bool show_balloon) {
+  SettingsStore user = UserSettings();
+  todo_flags_ =
+      ComputeTodoFlags(data_folder_->path(), user, MachineSettings(), CurrentClock().Now());
+  todo_ = BuildTodoView(todo_flags_, actor_);
+  const ExplorerTopic& todo_topic = ExplorerTopics().front();
+  for (const ExplorerTask& task : todo_topic.tasks) {
+    QWidget* link = ExplorerTaskWidget(task.id);
+    if (link == nullptr) continue;
+    bool shown = false;
+    for (int id : todo_.tasks) shown = shown || id == task.id;
+    link->setVisible(shown);
+  }
+  if (QWidget* topic = explorer_topics_.value(Q(todo_topic.title), nullptr)) {
+    topic->setVisible(!todo_.tasks.empty());
+  }
+  if (show_balloon && !todo_.balloon_text.empty()) {
+    QWidget* link = ExplorerTaskWidget(todo_.balloon_task);
+    if (link != nullptr && !explorer_->isHidden()) {
+      ShowBalloon(link, Q(todo_.balloon_text), false, true);
+    } else {
+      statusBar()->showMessage(Q(todo_.balloon_text));
+    }
+  }
+}
+
+void MainWindow::RefreshCaption() { caption_->setText(Q(MainWindowCaption(data_folder_->path()))); }
+
+void MainWindow::ShowExplorer(bool shown) {
+  explorer_->setVisible(shown);
+  if (QAction* action = actions_.value(kCmdExplorerBar)) action->setChecked(shown);
+}
+
+void MainWindow::OpenSecurityLog() {
+  if (!QProcess::startDetached("xdg-open", {Q(LogFolder())})) {
+    statusBar()->showMessage("The log folder could not be opened: " + Q(LogFolder()));
+  }
+}
+
+void MainWindow::NotAvailableYet(int id) {
+  if (QAction* action = actions_.value(id)) {
+    if (action->isCheckable()) action->setChecked(false);
+  }
+  statusBar()->showMessage("This command is not available in this version yet.", 5000);
+}
+
+void MainWindow::RunCommand(int id) {
+  if (!CommandEnabled(id, actor_)) return;
+  switch (id) {
+    case kCmdLogOn:
+    case kCmdTodoLogOn:
+      ShowLogonDialog();
+      return;
+    case kCmdExplorerBar: {
+      const bool shown = !explorer_->isVisible();
+      SettingsStore user = UserSettings();
+      SetExplorerBarShown(user, shown);
+      ShowExplorer(shown);
+      return;
+    }
+    case kCmdSecurityLog:
+      OpenSecurityLog();
+      return;
+    case kCmdTrayOpen:
+      showNormal();
+      raise();
+      activateWindow();
+      return;
+    case kCmdTrayExitToTray:
+      hide();
+      return;
+    case kCmdTrayExitTurnOff:
+      QuitProgram();
+      return;
+    default:
+      // Sales screen, lists, reports, options, backup, businesses and the
+      // restaurant windows arrive with their own parts of the program.
+      NotAvailableYet(id);
+      return;
+  }
+}
+
+Response MainWindow::HandleCommands(const std::vector<std::string>& args) {
+  TransactionImporter import;
+  if (importer_) {
+    import = [this](const std::string& path) { importer_(path);
+    RefreshTodo(false);
+  };
+}
+return RunMainWindowCommands(args, import);
+}  // namespace zentil
+
+void MainWindow::ReceiveForwardedCommandLine(const std::vector<std::string>& args) {
+  last_forwarded_ = args;
+  RunCommand(kCmdTrayOpen);
+  if (args.size() > 1) {
+    Response response = HandleCommands({args.begin() + 1, args.end()});
+    if (response.result != kResultSuccess) statusBar()->showMessage(Q(response.text), 8000);
+  }
+}
+
+void MainWindow::QuitProgram() {
+  quitting_ = true;
+  close();
+  QApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (quitting_) {
+    event->accept();
+    return;
+  }
+  const int choice = prompter_.Ask(
+      "Confirm Exit",
+      "Do you want Zentil Point of Sale Software to continue working in the background?",
+      {"Continue in Background", "Close Program", "Cancel"}, PromptIcon::kQuestion);
+  event->ignore();
+  if (choice == 0) {
+    hide();
+  } else if (choice == 1) {
+    QuitProgram();
+  }
+}
+
+}  // namespace zentil

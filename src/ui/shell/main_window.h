@@ -1,0 +1,112 @@
+// The main window: menus and toolbar with their command identifiers, the
+// explorer bar, the to-do list and its balloons, the caption, the tray icon,
+// logon, the command handler of inter-process requests and forwarded command
+// lines, and leaving the program. One per process; UI thread only.
+#ifndef ZENTIL_UI_SHELL_MAIN_WINDOW_H_
+#define ZENTIL_UI_SHELL_MAIN_WINDOW_H_
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/request_block.h"
+#include "app/request_handler.h"
+#include "app/shell_commands.h"
+#include "app/startup.h"
+#include "money/data_folder.h"
+#include "people/privileges.h"
+#include "platform/prompter.h"
+#include "ui/shell/mail_client.h"
+
+namespace zentil {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(Prompter& prompter, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The creation steps after construction: the working folder, the database
+  // check, the first-run wizard and the to-do list. False when the user chose
+  // "Exit Zentil" in the database question; the program then ends.
+  bool Initialize();
+
+  // Runs a command by identifier, as a menu item, toolbar button, explorer
+  // task or tray entry does. Commands the logged-on salesperson may not use
+  // do nothing.
+  void RunCommand(int id);
+  // The main window's command handler for inter-process requests.
+  Response HandleCommands(const std::vector<std::string>& args);
+  // A second start's arguments (argument 0 is its program path): the window
+  // comes to the front and the arguments after the path run as commands.
+  void ReceiveForwardedCommandLine(const std::vector<std::string>& args);
+
+  // Opens the logon dialog; true when someone logged on.
+  bool ShowLogonDialog();
+  // Makes `key` the logged-on salesperson ("" logs off) and updates the window.
+  void SetLoggedOn(const std::string& key);
+  // Switches the active business to `folder` and checks its first-run state.
+  void SwitchBusiness(const std::string& folder);
+
+  void SetTransactionImporter(TransactionImporter importer) { importer_ = std::move(importer); }
+
+  // For tests and screenshots.
+  const StaffActor& actor() const { return actor_; }
+  const DataFolder& data_folder() const { return *data_folder_; }
+  QAction* CommandAction(int id) const { return actions_.value(id, nullptr); }
+  QWidget* ExplorerTaskWidget(int id) const;
+  QWidget* explorer_bar() const { return explorer_; }
+  QMenu* tray_menu() const { return tray_menu_; }
+  const TodoView& todo_view() const { return todo_; }
+  const std::vector<std::string>& last_forwarded() const { return last_forwarded_; }
+  QString caption_text() const { return caption_->text(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QAction* MakeAction(const MenuEntry& entry);
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildExplorerBar();
+  void BuildCentralArea();
+  void BuildTray();
+  void UpdateCommandStates();
+  void RefreshTodo(bool show_balloon);
+  void RefreshCaption();
+  void ShowExplorer(bool shown);
+  void OpenSecurityLog();
+  void NotAvailableYet(int id);
+  void QuitProgram();
+
+  Prompter& prompter_;
+  DesktopMailSender mail_;
+  std::unique_ptr<DataFolder> data_folder_;
+  StaffActor actor_;
+  TodoFlags todo_flags_;
+  TodoView todo_;
+  TransactionImporter importer_;
+  std::vector<std::string> last_forwarded_;
+  bool quitting_ = false;
+
+  QMap<int, QAction*> actions_;
+  QMap<QString, QWidget*> explorer_topics_;
+  QWidget* explorer_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QLabel* logon_status_ = nullptr;
+  QMenu* tray_menu_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+};
+
+}  // namespace zentil
+
+#endif  // ZENTIL_UI_SHELL_MAIN_WINDOW_H_
