@@ -381,7 +381,9 @@ TEST_F(AdministratorAccountTest, PageChecksInOrder) {
     if (*c.answer) prompter.Answer(c.answer);
     const auto error = CheckAdministratorPage(c.form, prompter);
     EXPECT_EQ(!error, c.proceeds) << c.name;
-    if (error) EXPECT_EQ(error->message, c.message) << c.name;
+    if (error) {
+      EXPECT_EQ(error->message, c.message) << c.name;
+    }
     EXPECT_EQ(prompter.log().size(), *c.answer ? 1u : 0u) << c.name;
   }
   ScriptedPrompter prompter;
