@@ -73,12 +73,12 @@ int GetPayCount(const Record& record) { return record.GetInt(kPayCountField, 0);
 int GetStatus(const Record& record) { return record.GetInt(kStatusField, 0); }
 
 void SetPaymentMethod(Record& record, int index, std::string_view method) {
-  record.SetText(PaymentField(kPaymentMethodFormat, kPaymentMethodField, index), method);
+  record.SetText(PaymentField(kPaymentMethodFormat, kUnnumberedPaymentMethodField, index), method);
 }
 
 std::string GetPaymentMethod(const Record& record, int index) {
   std::string method =
-      record.GetShortText(PaymentField(kPaymentMethodFormat, kPaymentMethodField, index));
+      record.GetShortText(PaymentField(kPaymentMethodFormat, kUnnumberedPaymentMethodField, index));
   if (!AllDigits(method)) return method;
   // Codes of earlier data; a run of digits too long for a number is "Unknown".
   if (method.size() > 9) return "Unknown";
@@ -95,19 +95,21 @@ std::string GetPaymentMethod(const Record& record, int index) {
 }
 
 void SetAmountTendered(Record& record, int index, Money amount) {
-  record.SetInt64(PaymentField(kAmountTenderedFormat, kAmountTenderedField, index), amount);
+  record.SetInt64(PaymentField(kAmountTenderedFormat, kUnnumberedAmountTenderedField, index),
+                  amount);
 }
 
 Money GetAmountTendered(const Record& record, int index) {
-  return record.GetInt64(PaymentField(kAmountTenderedFormat, kAmountTenderedField, index));
+  return record.GetInt64(
+      PaymentField(kAmountTenderedFormat, kUnnumberedAmountTenderedField, index));
 }
 
 void SetPaymentRef(Record& record, int index, std::string_view reference) {
-  record.SetText(PaymentField(kPaymentRefFormat, kPaymentRefField, index), reference);
+  record.SetText(PaymentField(kPaymentRefFormat, kUnnumberedPaymentRefField, index), reference);
 }
 
 std::string GetPaymentRef(const Record& record, int index) {
-  return record.GetShortText(PaymentField(kPaymentRefFormat, kPaymentRefField, index));
+  return record.GetShortText(PaymentField(kPaymentRefFormat, kUnnumberedPaymentRefField, index));
 }
 
 std::string PaymentMethodsSummary(const Record& record) {

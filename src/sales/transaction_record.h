@@ -38,9 +38,9 @@ inline constexpr char kOriginalTranKeyField[] = "OriginalTranKey";
 inline constexpr char kPaymentMethodFormat[] = "PaymentMethod%d";
 inline constexpr char kAmountTenderedFormat[] = "AmountTendered%d";
 inline constexpr char kPaymentRefFormat[] = "PaymentRef%d";
-inline constexpr char kPaymentMethodField[] = "PaymentMethod";
-inline constexpr char kAmountTenderedField[] = "AmountTendered";
-inline constexpr char kPaymentRefField[] = "PaymentRef";
+inline constexpr char kUnnumberedPaymentMethodField[] = "PaymentMethod";
+inline constexpr char kUnnumberedAmountTenderedField[] = "AmountTendered";
+inline constexpr char kUnnumberedPaymentRefField[] = "PaymentRef";
 
 // Line fields.
 inline constexpr char kItemCodeFormat[] = "Item%dCode";
