@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/activity_log.h"
+#include "app/till_command.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
 #include "platform/prompter.h"
@@ -215,6 +216,7 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     return 0;
   }
   if (command == "upgrade") return Upgrade(io, args);
+  if (command == "till") return RunTill(args, folder_path, in, out, err);
 
   using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
