@@ -24,9 +24,8 @@ bool IsNumberEntry(const std::string& entry) {
   return digit;
 }
 
-}  // namespace
-
-std::vector<std::string> SplitPaymentMethods(const std::string& payment_methods) {
+// The methods of a comma-separated list, in order, empty entries dropped.
+std::vector<std::string> MethodsOfList(const std::string& payment_methods) {
   std::vector<std::string> methods;
   size_t start = 0;
   while (start <= payment_methods.size()) {
@@ -39,8 +38,10 @@ std::vector<std::string> SplitPaymentMethods(const std::string& payment_methods)
   return methods;
 }
 
+}  // namespace
+
 std::vector<std::string> CardMethodChoices(const std::string& payment_methods) {
-  std::vector<std::string> choices = SplitPaymentMethods(payment_methods);
+  std::vector<std::string> choices = MethodsOfList(payment_methods);
   choices.push_back("None");
   return choices;
 }
@@ -63,7 +64,7 @@ std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
     return FieldError{kMethodsField, "",
                       "Please enter payment methods separated by commas eg. Cash,Credit,Check"};
   }
-  for (const std::string& entry : SplitPaymentMethods(form.payment_methods)) {
+  for (const std::string& entry : MethodsOfList(form.payment_methods)) {
     if (IsNumberEntry(entry)) {
       return FieldError{kMethodsField, "",
                         "Numbers not allowed. Please enter payment methods separated by commas "

@@ -23,8 +23,6 @@ struct TransactionOptionsForm {
 TransactionOptionsForm LoadTransactionOptions(const std::string& folder);
 // The choices of the card method box: the listed methods, then "None".
 std::vector<std::string> CardMethodChoices(const std::string& payment_methods);
-// The methods of a comma-separated list, in order, empty entries dropped.
-std::vector<std::string> SplitPaymentMethods(const std::string& payment_methods);
 // Checks the list, then stores the page; nothing is stored on a refusal.
 std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
                                                  const TransactionOptionsForm& form);

@@ -1,5 +1,6 @@
 #include "sales/transaction_store.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "catalogue/item_record.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/transaction_record.h"
 #include "store/table.h"
@@ -76,6 +78,44 @@ CodeQuantities QuantitiesOf(const Record& record) {
   return quantities;
 }
 
+std::string NewStockChangeKey();
+
+using StockChanges = std::vector<std::pair<std::string, double>>;
+
+// Writes one SyncItems record per change. Each file is created new under a
+// unique key and written while its exclusive lock is held, so the link worker
+// never reads half a record; with durable writes all files are synced
+// together at the end, which costs one journal commit instead of one per line.
+bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes) {
+  if (changes.empty()) return true;
+  std::string table = folder.Table(kSyncItemsTable);
+  std::vector<FileHandle> written;
+  bool ok = true;
+  for (const auto& [code, change] : changes) {
+    std::vector<RecordField> fields = {{kSyncNameField, code, false, false},
+                                       {kSyncQtyField, FormatStoredDouble(change), false, false}};
+    FileHandle file;
+    for (int attempt = 0; attempt < 8 && !file.valid(); ++attempt) {
+      file = OpenShared(RecordPath(table, NewStockChangeKey()), FileAccess::kCreateNew,
+                        kRecordBudgetMs);
+    }
+    if (!file.valid() || !WriteAll(file.fd(), EncodeFields(fields))) {
+      ok = false;
+      continue;
+    }
+    written.push_back(std::move(file));
+  }
+  if (DurableWrites()) {
+    for (FileHandle& file : written) ok = fdatasync(file.fd()) == 0 && ok;
+    int directory = open(table.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      fsync(directory);
+      close(directory);
+    }
+  }
+  return ok;
+}
+
 // Queues what the stock lost between the stored quantities and the new ones:
 // -(new - previous) per code, and the whole previous quantity back for a code
 // no longer on the sale.
@@ -87,15 +127,17 @@ void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
     }
     return 0.0;
   };
+  StockChanges changes;
   for (const auto& [code, quantity] : now) {
     double change = -(quantity - previous_of(code));
-    if (change != 0) QueueStockChange(folder, code, change);
+    if (change != 0) changes.emplace_back(code, change);
   }
   for (const auto& [code, quantity] : before) {
     bool still_there = false;
     for (const auto& entry : now) still_there = still_there || entry.first == code;
-    if (!still_there && quantity != 0) QueueStockChange(folder, code, quantity);
+    if (!still_there && quantity != 0) changes.emplace_back(code, quantity);
   }
+  WriteStockChanges(folder, changes);
 }
 
 void MarkItemsUsed(const DataFolder& folder, const Transaction& sale, const std::string& date) {
@@ -537,22 +579,22 @@ bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompt
 }
 
 void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate) {
+  StockChanges changes;
   int count = GetItemCount(record);
   for (int i = 0; i < count; ++i) {
     std::string code = GetItemCode(record, i);
     if (code.empty()) continue;
     double quantity = GetItemQty(record, i);
-    QueueStockChange(folder, code, negate ? -quantity : quantity);
+    changes.emplace_back(code, negate ? -quantity : quantity);
   }
-  if (count > 0) WakeStockQueue();
+  WriteStockChanges(folder, changes);
+  if (!changes.empty()) WakeStockQueue();
 }
 
 bool QueueStockChange(const DataFolder& folder, const std::string& code, double change) {
-  Record record;
-  record.NewWithKey(folder.Table(kSyncItemsTable), NewStockChangeKey());
-  record.SetText(kSyncNameField, code);
-  record.SetDouble(kSyncQtyField, change);
-  return record.Flush();
+  bool ok = WriteStockChanges(folder, {{code, change}});
+  WakeStockQueue();
+  return ok;
 }
 
 void SetStockQueueWaker(std::function<void()> waker) {
