@@ -90,6 +90,8 @@ struct PaymentTexts {
 struct PaymentRow {
   std::string method_text;
   std::string amount_text;
+
+  bool operator==(const PaymentRow&) const = default;
 };
 
 struct ConfirmResult {

@@ -58,6 +58,8 @@ struct SaleRow {
 struct PanelRow {
   std::string caption;
   std::string amount;
+
+  bool operator==(const PanelRow&) const = default;
 };
 
 // Which commands the window offers and enables right now.

@@ -1,0 +1,402 @@
+#include "sales/sale_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/activity_log.h"
+#include "catalogue/item_record.h"
+#include "people/password.h"
+#include "people/staff.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+using testing::ScriptedPrompter;
+
+class SaleScreenTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    SetPasswordHashIterationsForTesting(1000);
+    folder_ = std::make_unique<DataFolder>(data_folder());
+    SetLiveLogListener([this](const std::string&, const std::string& text, uint8_t level) {
+      log_.push_back(level == kLogNotable ? "[2] " + text : text);
+    });
+    admin_ = AddStaff("Ada", "Admin", kAdministratorLevel, "");
+    clerk_ = AddStaff("Sam", "Clerk", kSalespersonLevel, "secret");
+    AddItem("ABC", "Widget", 1999);
+  }
+  void TearDown() override {
+    SetLiveLogListener(nullptr);
+    SetPasswordHashIterationsForTesting(0);
+    ZentilTest::TearDown();
+  }
+
+  std::string AddStaff(const std::string& first, const std::string& last, int level,
+                       const std::string& password) {
+    Record r;
+    r.New(TablePath(data_folder(), kStaffTable));
+    r.SetText(kStaffFirstNameField, first);
+    r.SetText(kStaffLastNameField, last);
+    r.SetInt(kStaffPrivilegesField, level);
+    SetStaffPassword(r, password);
+    r.Flush();
+    return r.key();
+  }
+  void AddItem(const std::string& code, const std::string& description, Money value,
+               double discount = 0) {
+    Record r;
+    r.OpenOrNew(ItemsTablePath(data_folder()), code);
+    r.SetText(kItemDescriptionField, description);
+    r.SetInt64(kItemValueField, value);
+    r.SetDouble(kItemDiscountField, discount);
+    r.SetInt(kItemTaxRateField, 1);
+    r.Flush();
+  }
+  void AddCoupon(const std::string& code, double discount, bool percent,
+                 const std::string& expiry = "", bool used = false) {
+    Record r;
+    r.OpenOrNew(ItemsTablePath(data_folder()), code);
+    r.SetText(kItemDescriptionField, "Coupon " + code);
+    r.SetInt(kItemTypeField, kItemTypeCoupon);
+    r.SetDouble(kItemDiscountField, discount);
+    r.SetInt(kItemDiscountTypeField, percent ? kCouponDiscountPercent : kCouponDiscountAmount);
+    r.SetInt(kItemTaxRateField, -1);
+    if (!expiry.empty()) r.SetText(kItemExpiryDateField, expiry);
+    if (used) {
+      r.SetText(kItemIsUsedField, "1");
+      r.SetText(kItemLastUsedField, "2026-01-02");
+    }
+    r.Flush();
+  }
+  // A till with the administrator logged on.
+  std::unique_ptr<SaleScreen> Till(const std::string& key = "") {
+    auto screen = std::make_unique<SaleScreen>(*folder_, prompter_);
+    screen->SetLoggedOn(key.empty() ? admin_ : key);
+    return screen;
+  }
+  std::string Column(const SaleScreen& screen, size_t row, int column) {
+    return screen.Rows().at(row).columns[column];
+  }
+  bool Logged(const std::string& line) {
+    for (const std::string& entry : log_) {
+      if (entry == line) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<DataFolder> folder_;
+  ScriptedPrompter prompter_;
+  std::vector<std::string> log_;
+  std::string admin_;
+  std::string clerk_;
+};
+
+TEST_F(SaleScreenTest, AddingByCodeIgnoresCaseAndMergesEqualRows) {
+  auto till = Till();
+  EXPECT_EQ(till->AddItemByCode("")->message, "Please enter a valid item code.");
+  ASSERT_EQ(till->AddItemByCode("abc"), std::nullopt);
+  ASSERT_EQ(till->AddItemByCode("ABC"), std::nullopt);
+  ASSERT_EQ(till->Rows().size(), 1u);
+  EXPECT_EQ(till->Rows()[0].columns, (std::array<std::string, 8>{"", "2", "ABC", "Widget", "$19.99",
+                                                                 "0.00%", "None", "$39.98"}));
+  EXPECT_TRUE(till->Rows()[0].selected);
+  EXPECT_TRUE(prompter_.log().empty());
+  EXPECT_TRUE(Logged("Item added. Item: Widget; Code: ABC"));
+  EXPECT_TRUE(Logged("Quantity increased to 2.000000. Item code: ABC"));
+  EXPECT_TRUE(Logged("New total: $39.98"));
+
+  till->AddItemByCode("nope");
+  EXPECT_EQ(prompter_.log().back(),
+            "! Item Not Found | No item with code 'nope' could be found in the items list");
+}
+
+TEST_F(SaleScreenTest, AChangedRowAsksBeforeMerging) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  ASSERT_TRUE(till->BeginAdjust(AdjustKind::kPrice, 0));
+  ASSERT_EQ(till->AdjustPrice(0, "Widget", "15.00"), std::nullopt);
+  prompter_.Answer("No, Keep It Separate");
+  till->AddItemByCode("ABC");
+  ASSERT_EQ(till->Rows().size(), 2u);
+  EXPECT_EQ(prompter_.log().back(),
+            "? Merge Items | Do you want to merge this item even if there are minor "
+            "differences? | Yes, Merge | No, Keep It Separate");
+  // The first differing row is asked about; "Yes" takes the catalogue values.
+  prompter_.Answer("Yes, Merge");
+  till->AddItemByCode("ABC");
+  ASSERT_EQ(till->Rows().size(), 2u);
+  EXPECT_EQ(Column(*till, 0, kQuantityColumn), "2");
+  EXPECT_EQ(Column(*till, 0, kUnitValueColumn), "$19.99");
+  EXPECT_EQ(Column(*till, 1, kQuantityColumn), "1");
+}
+
+TEST_F(SaleScreenTest, CouponChecks) {
+  AddCoupon("TODAY", 5, false, "2026-03-05");
+  AddCoupon("OLD", 5, false, "2026-03-04");
+  AddCoupon("USED", 5, false, "", true);
+  AddCoupon("P150", 150, true);
+  AddCoupon("BIG", 1000000, false);
+  AddCoupon("P10", 10, true);
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  clock().Set(testing::MakeLocalTime(2026, 3, 5, 23, 59, 59));
+  till->AddItemByCode("TODAY");
+  till->AddItemByCode("OLD");
+  till->AddItemByCode("USED");
+  till->AddItemByCode("P150");
+  till->AddItemByCode("BIG");
+  till->AddItemByCode("P10");
+  EXPECT_EQ(prompter_.log(),
+            (std::vector<std::string>{
+                "! Expired Coupon | This coupon (OLD) expired on 2026-03-04",
+                "! Used Coupon | This coupon (USED) is already been used on 2026-01-02",
+                "! Invalid Coupon | This coupon (P150') has no funds or is invalid"}));
+  ASSERT_EQ(till->Rows().size(), 4u);
+  EXPECT_EQ(Column(*till, 1, kDiscountColumn), "$5.00");
+  EXPECT_EQ(Column(*till, 1, kTaxColumn), "COUPON");
+  EXPECT_EQ(Column(*till, 1, kLineTotalColumn), "-$5.00");
+  EXPECT_EQ(Column(*till, 2, kDiscountColumn), "$1,000,000.00");
+  EXPECT_EQ(Column(*till, 3, kDiscountColumn), "10.00%");
+  EXPECT_EQ(Column(*till, 3, kLineTotalColumn), "-$1.99");  // 10% of 19.99, truncated
+  EXPECT_TRUE(Logged("Coupon applied. Coupon code: TODAY"));
+
+  // A second later the coupon of that day has expired.
+  clock().Set(testing::MakeLocalTime(2026, 3, 6, 0, 0, 0));
+  till->AddItemByCode("TODAY");
+  EXPECT_EQ(prompter_.log().back(), "! Expired Coupon | This coupon (TODAY) expired on 2026-03-05");
+
+  // Coupon rows cannot be adjusted.
+  EXPECT_FALSE(till->BeginAdjust(AdjustKind::kQuantity, 1));
+  EXPECT_EQ(prompter_.log().back(), "! Error | Adjusting quantity for a coupon is not allowed.");
+}
+
+TEST_F(SaleScreenTest, AdjustChecks) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  struct Case {
+    const char* what;
+    AdjustKind kind;
+    const char* description;
+    const char* text;
+    const char* error;  // "" when accepted
+    const char* total;  // line total after an accepted change
+  } cases[] = {
+      {"quantity", AdjustKind::kQuantity, "", "x", "Please enter a valid new quantity.", ""},
+      {"half quantity", AdjustKind::kQuantity, "", "1.5", "", "$29.99"},
+      {"back to one", AdjustKind::kQuantity, "", "1", "", "$19.99"},
+      {"percentage above 100", AdjustKind::kDiscount, "Widget", "100.01%",
+       "Please enter a valid discount percentage between 0 and 100.", ""},
+      {"empty description", AdjustKind::kDiscount, "", "5%", "Please enter an item description.",
+       ""},
+      {"amount over the unit value", AdjustKind::kDiscount, "Widget", "$20.00",
+       "Please enter a valid amount.", ""},
+      {"amount equal to the unit value", AdjustKind::kDiscount, "Widget", "$19.99", "", "$0.00"},
+      {"percentage", AdjustKind::kDiscount, "Widget", "10", "", "$17.99"},
+      {"price not money", AdjustKind::kPrice, "Widget", "abc",
+       "Enter a proper currency value. For description only (non charge items) enter 0.", ""},
+      {"negative price", AdjustKind::kPrice, "Widget", "-1.00", "The item value must be positive.",
+       ""},
+      {"price at the limit", AdjustKind::kPrice, "Widget", "100000000000.00",
+       "The item value must be no more than 10000000000000.", ""},
+      {"price one below the limit", AdjustKind::kPrice, "Widget", "99999999999.99", "",
+       "$89999,999,999.99"},
+      {"description-only line", AdjustKind::kPrice, "Gadget", "0", "", "$0.00"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(till->BeginAdjust(c.kind, 0)) << c.what;
+    std::optional<FieldError> error;
+    if (c.kind == AdjustKind::kQuantity) error = till->AdjustQuantity(0, c.text);
+    if (c.kind == AdjustKind::kDiscount) error = till->AdjustDiscount(0, c.description, c.text);
+    if (c.kind == AdjustKind::kPrice) error = till->AdjustPrice(0, c.description, c.text);
+    EXPECT_EQ(error ? error->message : "", c.error) << c.what;
+    if (!error) {
+      EXPECT_EQ(Column(*till, 0, kLineTotalColumn), c.total) << c.what;
+    }
+  }
+  EXPECT_EQ(Column(*till, 0, kDescriptionColumn), "Gadget");
+  EXPECT_TRUE(Logged("Quantity changed to 1.5. Item code: ABC"));
+  EXPECT_TRUE(Logged("Discount adjusted to $19.99. Item code: ABC"));
+  EXPECT_TRUE(Logged("Unit value adjusted to $0.00. Item code: ABC"));
+  EXPECT_TRUE(Logged("Item Description changed while adjusting the discount. Item code: ABC"));
+}
+
+TEST_F(SaleScreenTest, WithoutRightsNothingChanges) {
+  auto clerk = Till(clerk_);
+  clerk->AddItemByCode("ABC");
+  EXPECT_FALSE(clerk->Commands().adjust_price_shown);
+  EXPECT_FALSE(clerk->BeginAdjust(AdjustKind::kPrice, 0));  // does nothing for a salesperson
+  EXPECT_TRUE(prompter_.log().empty());
+
+  SaleScreen nobody(*folder_, prompter_);
+  EXPECT_FALSE(nobody.Changeable());
+  EXPECT_EQ(nobody.AddItemByCode("ABC"), std::nullopt);
+  EXPECT_TRUE(nobody.Rows().empty());
+
+  // A paid sale answers the adjust and delete commands with their refusals.
+  auto session = clerk->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
+  ASSERT_TRUE(session.Confirm().closed);
+  ASSERT_TRUE(clerk->CompletePayment(session.Outcome()));
+  EXPECT_FALSE(clerk->BeginAdjust(AdjustKind::kDiscount, 0));
+  EXPECT_FALSE(clerk->DeleteRows({0}));
+  EXPECT_EQ(
+      prompter_.log(),
+      (std::vector<std::string>{
+          "! Editing Not Allowed | Adjusting discount is not allowed.",
+          "! Deletion Not Allowed | Deleting the item(s) not allowed from this transaction."}));
+}
+
+TEST_F(SaleScreenTest, ManualItemsShippingAndDelete) {
+  auto till = Till();
+  ManualItemForm form;
+  form.code = "M1";
+  form.description = "Hand made";
+  form.value_text = "2.50";
+  ASSERT_EQ(till->AddManualItem(form), std::nullopt);
+  ASSERT_EQ(till->AddManualItem(form), std::nullopt);  // the same item again: a second row
+  form.description = "Other";
+  EXPECT_EQ(till->AddManualItem(form), std::nullopt);
+  EXPECT_EQ(prompter_.log().back(),
+            "! Error adding manual item | An item with the same code, but different description, "
+            "already exists in the current transaction.");
+  ASSERT_EQ(till->Rows().size(), 2u);
+
+  EXPECT_EQ(till->SetShipping("-1")->message, "Please enter a valid shipping cost.");
+  ASSERT_EQ(till->SetShipping("7.00"), std::nullopt);
+  EXPECT_EQ(till->TotalsRows(),
+            (std::vector<PanelRow>{
+                {"Subtotal: ", "$5.00"}, {"Shipping:", "$7.00"}, {"Total: ", "$12.00"}}));
+  ASSERT_EQ(till->SetShipping("0"), std::nullopt);
+  EXPECT_EQ(till->TotalsRows(), (std::vector<PanelRow>{{"Total: ", "$5.00"}}));
+
+  EXPECT_FALSE(till->DeleteRows({0, 1}));  // the question was closed
+  prompter_.Answer("Delete");
+  ASSERT_TRUE(till->DeleteRows({1}));
+  EXPECT_EQ(prompter_.log().back(),
+            "? Confirm Delete | Are you sure you want to remove the item from the transaction? | "
+            "Delete | Cancel");
+  EXPECT_EQ(till->Rows().size(), 1u);
+  EXPECT_TRUE(Logged("[2] ITEM REMOVED. Item code: M1"));
+}
+
+TEST_F(SaleScreenTest, PayThenSaveThenNewTransaction) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  EXPECT_EQ(till->Title(), "New Transaction");
+  ASSERT_TRUE(till->Commands().pay);
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  EXPECT_EQ(session.selected_method(), "Cash");
+  EXPECT_EQ(session.amount_due(), 1999);
+  ASSERT_EQ(session.AddPayment("Cash", "25.00", "drawer 2"), std::nullopt);
+  ASSERT_TRUE(session.Confirm().closed);
+  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+
+  EXPECT_EQ(till->sale().code, "10000");
+  EXPECT_EQ(till->Title(), "Edit Transaction [10000]");
+  EXPECT_FALSE(till->Changeable());
+  EXPECT_EQ(till->PaymentRows(),
+            (std::vector<PanelRow>{{"Cash (Ref: drawer 2)", "$25.00"}, {"Change Given", "$5.01"}}));
+  EXPECT_TRUE(Logged("======> Transaction Paid. Saved transaction code: 10000"));
+  Record stored;
+  ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
+  EXPECT_EQ(stored.GetInt64(kChangeGivenField), 501);
+  EXPECT_EQ(GetPaymentRef(stored, 0), "drawer 2");
+
+  // A paid sale is cleared without a question.
+  ASSERT_TRUE(till->NewTransaction());
+  EXPECT_TRUE(prompter_.log().empty());
+  EXPECT_EQ(till->Title(), "New Transaction");
+  EXPECT_TRUE(till->Changeable());
+
+  // Viewing it from the lists.
+  SaleScreen view(*folder_, prompter_, SaleScreenMode::kView);
+  ASSERT_TRUE(view.LoadStored("10000"));
+  EXPECT_EQ(view.Title(), "Transaction [10000]");
+  EXPECT_FALSE(view.Commands().item_entry_shown);
+  EXPECT_EQ(view.Rows().size(), 1u);
+}
+
+TEST_F(SaleScreenTest, DraftsAndVoid) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  prompter_.Answer("Save Draft");
+  ASSERT_TRUE(till->SaveAsDraft());
+  EXPECT_TRUE(till->Rows().empty());
+
+  SaleScreen view(*folder_, prompter_, SaleScreenMode::kView);
+  ASSERT_TRUE(view.LoadStored("DFT2"));
+  EXPECT_EQ(view.Title(), "Draft Transaction [DFT2]");
+
+  till->AddItemByCode("ABC");
+  EXPECT_FALSE(till->ConfirmOpenDraft());  // the void question was closed
+  prompter_.Answer("Void transaction");
+  ASSERT_TRUE(till->ConfirmOpenDraft());
+  ASSERT_TRUE(till->OpenDraft("DFT2"));
+  EXPECT_EQ(till->Rows().size(), 1u);
+  EXPECT_FALSE(Record::Exists(folder_->drafts_path(), "DFT2"));
+
+  log_.clear();
+  prompter_.Answer("Void transaction");
+  ASSERT_TRUE(till->NewTransaction());
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "[2] TRANSACTION CLEARED WITHOUT RECORDING",
+                      "--------------------------------------------------------------",
+                      "Transaction panel cleared and new transaction initiated"}));
+}
+
+TEST_F(SaleScreenTest, LogOnWithAndWithoutPassword) {
+  SaleScreen till(*folder_, prompter_);
+  EXPECT_EQ(till.LogOn(clerk_, "wrong")->message, "Please enter correct password.");
+  EXPECT_EQ(till.privilege_level(), kNobody);
+  EXPECT_EQ(till.LogOn(clerk_, "secret"), std::nullopt);
+  EXPECT_EQ(till.salesperson_name(), "Sam Clerk");
+  EXPECT_TRUE(till.Changeable());
+  ASSERT_TRUE(till.LogOff());
+  EXPECT_FALSE(till.Changeable());
+  EXPECT_EQ(till.LogOn(admin_, ""), std::nullopt);
+  EXPECT_EQ(till.privilege_level(), kAdministratorLevel);
+  EXPECT_EQ(LastLogonStaff(data_folder()), admin_);
+  EXPECT_TRUE(Logged("Salesperson logged on: Sam Clerk"));
+  EXPECT_TRUE(Logged("Salesperson logged off: Sam Clerk"));
+  EXPECT_TRUE(Logged(std::string(80, '=')));
+  EXPECT_TRUE(Logged("Salesperson logged on: Ada Admin"));
+}
+
+TEST_F(SaleScreenTest, EditModeSavesAnAdministratorsChange) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", "19.99", ""), std::nullopt);
+  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+
+  SaleScreen edit(*folder_, prompter_, SaleScreenMode::kEdit);
+  edit.SetLoggedOn(admin_);
+  ASSERT_TRUE(edit.LoadStored("10000"));
+  EXPECT_EQ(edit.Title(), "Edit Transaction [10000]");
+  ASSERT_TRUE(edit.Changeable());
+  ASSERT_EQ(edit.AddItemByCode("ABC"), std::nullopt);
+  Money asked = 0;
+  SessionPaymentCollector collector(*folder_, prompter_, nullptr, {},
+                                    [&asked](PaymentSession& payment) {
+                                      asked = payment.amount_due();
+                                      payment.AddPayment("Check", "19.99", "");
+                                      return payment.Confirm().closed;
+                                    });
+  EXPECT_EQ(edit.SaveEdits(collector), SaveEditsResult::kSaved);
+  EXPECT_EQ(asked, 1999);
+  Record stored;
+  ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
+  EXPECT_EQ(GetPayCount(stored), 2);
+  EXPECT_EQ(GetTotal(stored), 3998);
+}
+
+}  // namespace
+}  // namespace zentil
