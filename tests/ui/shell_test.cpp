@@ -32,20 +32,23 @@
 namespace zentil {
 namespace {
 
+// One QApplication for the whole test program, unless another part of it
+// made one already; it lives until the process ends.
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (QApplication::instance() == nullptr) Make();
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+
+ private:
+  static void Make() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app_ = new QApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    new QApplication(argc, argv);
   }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
