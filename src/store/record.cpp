@@ -22,8 +22,10 @@
 namespace zentil {
 namespace {
 
-// Records up to this many fields are searched by a scan instead of the index.
+// Records up to this many fields are always searched by a scan; larger ones
+// get their name index at the first lookup after a few scans.
 constexpr size_t kScanLimit = 16;
+constexpr uint32_t kScansBeforeIndex = 4;
 
 // Bytes written as themselves; every other byte is escaped as %XY.
 struct PlainBytes {
@@ -62,24 +64,30 @@ void Escape(std::string_view text, std::string* out) {
 // 0), a zero byte is dropped, and a '%' without two characters after it ends
 // the item. Invalid UTF-8 becomes U+FFFD.
 void Unescape(std::string_view raw, std::string* out) {
-  if (raw.find_first_of("%+") == std::string_view::npos) {
+  size_t first = 0;
+  while (first < raw.size() && raw[first] != '%' && raw[first] != '+') ++first;
+  if (first == raw.size()) {
     out->assign(raw);
   } else {
-    out->clear();
-    out->reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
+    // Decoding only shrinks the text, so it is written in place of a copy.
+    out->resize(raw.size());
+    char* begin = out->data();
+    std::memcpy(begin, raw.data(), first);
+    char* dest = begin + first;
+    for (size_t i = first; i < raw.size(); ++i) {
       char c = raw[i];
       if (c == '+') {
-        out->push_back(' ');
+        *dest++ = ' ';
       } else if (c == '%') {
         if (i + 2 >= raw.size()) break;
         char byte = static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
         i += 2;
-        if (byte != '\0') out->push_back(byte);
+        if (byte != '\0') *dest++ = byte;
       } else {
-        out->push_back(c);
+        *dest++ = c;
       }
     }
+    out->resize(static_cast<size_t>(dest - begin));
   }
   for (char c : *out) {
     if (static_cast<unsigned char>(c) >= 0x80) {
@@ -89,34 +97,39 @@ void Unescape(std::string_view raw, std::string* out) {
   }
 }
 
-// Splits file text into pairs, appending each one with a non-empty name to
-// `out` as an unchanged field.
-void DecodeInto(std::string_view text, std::vector<RecordField>* out) {
+// Splits file text into pairs and stores each one with a non-empty name as an
+// unchanged field in `out`, from index `start` on; the fields already there
+// are reused, so a record loaded again and again keeps its string buffers.
+void DecodeInto(std::string_view text, std::vector<RecordField>* out, size_t start = 0) {
+  size_t count = start;
   size_t pos = 0;
-  RecordField field;
   while (pos < text.size()) {
-    size_t name_end = text.find_first_of("=&", pos);
-    if (name_end == std::string_view::npos) name_end = text.size();
+    size_t name_end = pos;
+    while (name_end < text.size() && text[name_end] != '=' && text[name_end] != '&') ++name_end;
     std::string_view raw_name = text.substr(pos, name_end - pos);
     std::string_view raw_value;
     pos = name_end;
     if (pos < text.size() && text[pos] == '=') {
       ++pos;
-      size_t value_end = text.find('&', pos);
-      if (value_end == std::string_view::npos) value_end = text.size();
+      size_t value_end = pos;
+      while (value_end < text.size() && text[value_end] != '&') ++value_end;
       raw_value = text.substr(pos, value_end - pos);
       pos = value_end;
     }
     if (pos < text.size()) ++pos;  // the '&'
+    if (count == out->size()) out->emplace_back();
+    RecordField& field = (*out)[count];
     Unescape(raw_name, &field.name);
     if (field.name.empty()) continue;
     if (field.name.size() > kMaxFieldNameLength) {
       field.name.resize(CutToUtf16Units(field.name, kMaxFieldNameLength).size());
     }
     Unescape(raw_value, &field.value);
-    out->push_back(std::move(field));
-    field = RecordField();
+    field.changed = false;
+    field.deleted = false;
+    ++count;
   }
+  out->resize(count);
 }
 
 // The record file path of a key, or false when the key fails the gate or the
@@ -130,10 +143,26 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
   return path->size() <= kMaxKeyLength || Utf16Length(*path) <= kMaxKeyLength;
 }
 
-// Reads a whole record file under a shared lock into a reused buffer.
-bool ReadRecordFile(const std::string& path, std::string* bytes) {
+// Reads a whole record file under a shared lock into a reused buffer. The
+// file was just opened, so it is read from where it stands, straight into
+// the buffer's spare room: most records take one read and the end-of-file one.
+bool ReadRecordFile(const std::string& path, std::string* bytes, size_t* length) {
   FileHandle handle = OpenShared(path, FileAccess::kRead, kRecordBudgetMs);
-  return handle.valid() && ReadAll(handle.fd(), bytes);
+  if (!handle.valid()) return false;
+  size_t used = 0;
+  if (bytes->size() < 16384) bytes->resize(16384);
+  for (;;) {
+    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+    ssize_t n = read(handle.fd(), bytes->data() + used, bytes->size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  *length = used;  // the buffer keeps its size, so the next read fills no zeros
+  return true;
 }
 
 std::string EnvOr(const char* name, const char* fallback) {
@@ -345,10 +374,13 @@ Record::~Record() { Close(); }
 
 bool Record::LoadFrom(const std::string& path) {
   thread_local std::string bytes;
-  if (!ReadRecordFile(path, &bytes)) return false;
-  ClearFields();
-  DecodeInto(bytes, &fields_);
-  if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
+  size_t length = 0;
+  if (!ReadRecordFile(path, &bytes, &length)) return false;
+  index_.clear();
+  index_valid_ = false;
+  lookups_ = 0;
+  DecodeInto(std::string_view(bytes.data(), length), &fields_);
+  if (bytes.size() > (1u << 20)) std::string().swap(bytes);
   return true;
 }
 
@@ -413,7 +445,10 @@ void Record::Close() {
 }
 
 ptrdiff_t Record::IndexOf(std::string_view name) const {
-  if (fields_.size() <= kScanLimit) {
+  // A scan is cheaper than building the index until a record of many fields
+  // has been searched a few times.
+  if (!index_valid_ && (fields_.size() <= kScanLimit || lookups_ < kScansBeforeIndex)) {
+    ++lookups_;
     for (size_t i = 0; i < fields_.size(); ++i) {
       if (fields_[i].name == name) return static_cast<ptrdiff_t>(i);
     }
@@ -452,12 +487,14 @@ void Record::ClearFields() {
   fields_.clear();
   index_.clear();
   index_valid_ = false;
+  lookups_ = 0;
 }
 
 void Record::LoadFields(std::vector<RecordField> fields) {
   fields_ = std::move(fields);
   index_.clear();
   index_valid_ = false;
+  lookups_ = 0;
 }
 
 void Record::SetKeys(std::string key, std::string stored_key) {
@@ -689,7 +726,7 @@ bool RecordEnumerator::Next() {
   DIR* dir = static_cast<DIR*>(dir_);
   if (dir != nullptr) {
     record_.Flush();
-    record_.ClearFields();
+    // The next load replaces the fields in place, reusing their buffers.
     record_.modified_ = false;
     while (struct dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;

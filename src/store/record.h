@@ -161,6 +161,7 @@ class Record {
   // scanned, which is faster than hashing.
   mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
   mutable bool index_valid_ = false;
+  mutable uint32_t lookups_ = 0;  // scans since the fields were last replaced
   bool modified_ = false;
   // The key schedule is shared by every record with the same key text and
   // made on first use, so opening a record costs no cipher set-up.
