@@ -143,7 +143,7 @@ void AddSalesperson(const std::string& folder, const char* first, const char* la
 
 int RenderScreenshots(const QString& folder) {
   QDir().mkpath(folder);
-  const QString data = QDir(folder).filePath("data");
+  const QString data = QDir(folder).filePath(".zentil-screenshot-data");
   QDir(data).removeRecursively();
   setenv("ZENTIL_APPDATA", QDir(data).filePath("appdata").toUtf8().constData(), 1);
   setenv("ZENTIL_CONFIG", QDir(data).filePath("config").toUtf8().constData(), 1);
