@@ -16,7 +16,7 @@ using people_internal::LowerAscii;
 
 }  // namespace
 
-std::vector<ListColumn> SalespeopleColumns() {
+std::vector<SalespeopleColumn> SalespeopleColumns() {
   return {{"Last Name", 17}, {"First Name", 16}, {"Phone", 16}};
 }
 

@@ -15,12 +15,12 @@ namespace zentil {
 
 inline constexpr char kSalespeopleWindowTitle[] = "Zentil Point of Sale Software Salespeople";
 
-struct ListColumn {
+struct SalespeopleColumn {
   std::string title;
   int relative_width;
 };
 // "Last Name" (17), "First Name" (16), "Phone" (16).
-std::vector<ListColumn> SalespeopleColumns();
+std::vector<SalespeopleColumn> SalespeopleColumns();
 
 struct SalespersonRow {
   std::vector<std::string> columns;  // last name, first name, phone

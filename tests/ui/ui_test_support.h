@@ -1,0 +1,101 @@
+// Shared pieces of the desktop tests: one QApplication for the whole program
+// (offscreen), a fixture with a fresh business, answering a modal dialog that
+// a command opens, and optional screenshots for review.
+#ifndef ZENTIL_TESTS_UI_UI_TEST_SUPPORT_H_
+#define ZENTIL_TESTS_UI_UI_TEST_SUPPORT_H_
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "money/data_folder.h"
+#include "support/test_env.h"
+
+namespace zentil::testing {
+
+// The program's one QApplication, made on first use unless another part of
+// the test program made one already.
+inline void EnsureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  static int argc = 1;
+  static char name[] = "ui_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// Saves `widget` as <ZENTIL_SCREENSHOTS>/<name>.png when that variable is set.
+inline void MaybeScreenshot(QWidget* widget, const QString& name) {
+  const char* folder = std::getenv("ZENTIL_SCREENSHOTS");
+  if (folder == nullptr || *folder == '\0') return;
+  QDir().mkpath(folder);
+  widget->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Runs `answer` on the modal dialog that the next call opens, as soon as it
+// is shown. `answer` must close it (accept, reject or a button click).
+inline void AnswerNextModal(std::function<void(QWidget*)> answer) {
+  auto attempt = std::make_shared<std::function<void()>>();
+  *attempt = [answer, attempt] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      answer(modal);
+      *attempt = nullptr;  // break the cycle
+      return;
+    }
+    QTimer::singleShot(10, *attempt);
+  };
+  QTimer::singleShot(0, *attempt);
+}
+
+// The action of `menu` with exactly this text, or nullptr.
+inline QAction* MenuAction(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+// A key pressed and released on `widget`, as the user would.
+inline void KeyClick(QWidget* widget, int key, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+// Types `text` into `widget` one key at a time.
+inline void KeyClicks(QWidget* widget, const QString& text) {
+  for (QChar c : text) KeyClick(widget, c.toUpper().unicode(), QString(c));
+}
+
+// A fresh business in a temporary folder, the application and a scripted
+// prompter.
+class UiTest : public ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    EnsureApplication();
+    folder_ = std::make_unique<DataFolder>(data_folder());
+  }
+  void TearDown() override {
+    folder_.reset();
+    ZentilTest::TearDown();
+  }
+  DataFolder& folder() { return *folder_; }
+
+  ScriptedPrompter prompter_;
+
+ private:
+  std::unique_ptr<DataFolder> folder_;
+};
+
+}  // namespace zentil::testing
+
+#endif  // ZENTIL_TESTS_UI_UI_TEST_SUPPORT_H_
