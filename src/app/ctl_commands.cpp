@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/activity_log.h"
+#include "app/request_client.h"
 #include "app/till_command.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
@@ -32,7 +33,11 @@ constexpr char kUsage[] =
     "  delete TABLE KEY             delete a record\n"
     "  upgrade [--yes]              bring every business to the current database version;\n"
     "                               --yes answers the update question with \"Skip Backup\"\n"
-    "  log TEXT                     write TEXT to the activity log\n";
+    "  log TEXT                     write TEXT to the activity log\n"
+    "  request ARG...               send a request to the running desktop program\n"
+    "                               (for example: request -testapi hello)\n"
+    "  till --staff KEY [--password TEXT]\n"
+    "                               ring up sales from commands on standard input\n";
 
 struct Io {
   std::FILE* in;
@@ -184,6 +189,21 @@ int Upgrade(const Io& io, const std::vector<std::string>& args) {
   return 0;
 }
 
+// Hands the arguments to the running desktop program and prints its answer.
+// The exit status is the result code (0 success, 1 failure, 2 no command) or 3
+// when no program answered.
+int Request(const Io& io, const std::vector<std::string>& args) {
+  if (args.empty()) return Fail(io, "request needs at least one ARG");
+  std::string response;
+  int result = SendRequest(args, &response);
+  if (result == kRequestNotDelivered) {
+    Fail(io, response);
+    return 3;
+  }
+  std::fprintf(io.out, "%s\n", response.c_str());
+  return result < 0 ? -result : result;
+}
+
 }  // namespace
 
 std::string ActiveBusinessFolder() {
@@ -216,6 +236,7 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     return 0;
   }
   if (command == "upgrade") return Upgrade(io, args);
+  if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
 
   using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;

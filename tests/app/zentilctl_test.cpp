@@ -14,7 +14,7 @@ namespace {
 using testing::ReadFile;
 using testing::WriteFile;
 
-struct Run {
+struct CtlRun {
   int status;
   std::string out;
 };
@@ -22,11 +22,11 @@ struct Run {
 class ZentilctlTest : public testing::ZentilTest {
  protected:
   // Runs zentilctl with `args` (already shell-quoted), stdout captured.
-  Run Ctl(const std::string& args) {
+  CtlRun Ctl(const std::string& args) {
     const char* program = std::getenv("ZENTILCTL");
     EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
     std::string command = std::string(program ? program : "zentilctl") + " " + args + " 2>/dev/null";
-    Run run{-1, ""};
+    CtlRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -83,14 +83,14 @@ TEST_F(ZentilctlTest, UpgradeNeedsYesWhenAFolderIsOutOfDate) {
   // First run of the folder writes the current version.
   ASSERT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
   WriteFile(data_folder() + "/Transactions/10000.dat",
-            "ItemCount=1&Item0Qty=2.000000&Item0UnitValue=1250&Item0Discount=10%25");
+            "ItemCount=1&Item1Qty=2.000000&Item1UnitValue=1250&Item1Discount=10%25");
   ASSERT_EQ(Ctl("set Misc Options DatabaseVersion=1").status, 0);
 
   EXPECT_EQ(Ctl("upgrade").status, 1);
-  EXPECT_EQ(Ctl("get Transactions 10000 Item0LineTotal").out, "\n");
+  EXPECT_EQ(Ctl("get Transactions 10000 Item1LineTotal").out, "\n");
 
   EXPECT_EQ(Ctl("upgrade --yes").status, 0);
-  EXPECT_EQ(Ctl("get Transactions 10000 Item0LineTotal").out, "2250\n");
+  EXPECT_EQ(Ctl("get Transactions 10000 Item1LineTotal").out, "2250\n");
   EXPECT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
   EXPECT_EQ(Ctl("upgrade").status, 0);
 }
