@@ -24,8 +24,6 @@ inline constexpr char kCompanyContactField[] = "Contact";
 inline constexpr char kCompanyLogoField[] = "LogoJpeg";
 inline constexpr char kTodoStaffField[] = "TodoStaff";
 inline constexpr char kTodoOptionField[] = "TodoOption";
-// Misc/Options.
-inline constexpr char kChargeCardField[] = "ChargeCard";
 // Per-user values under kSettingsKey.
 inline constexpr char kLastBackupValue[] = "LastBackup";
 inline constexpr char kLastCardUpdateValue[] = "LastCCUpdate";

@@ -24,6 +24,8 @@ inline constexpr char kRoundingTypeField[] = "RoundingType";
 inline constexpr char kRoundingIntervalField[] = "RoundingInterval";
 inline constexpr char kRoundingRuleField[] = "RoundingRule";
 inline constexpr char kRoundingIndividuallyField[] = "RoundingIndividually";
+// Card charging through the payment component is on.
+inline constexpr char kChargeCardField[] = "ChargeCard";
 
 // Misc/Tax. The name and rate fields of tax slot k (1..3) are at index k - 1.
 inline constexpr char kTaxSystemField[] = "TaxSystem";

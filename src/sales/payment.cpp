@@ -77,7 +77,7 @@ PaymentSettings LoadPaymentSettings(const DataFolder& folder) {
 
   Record options(OptionsRecordCipherKey());
   if (options.Open(TablePath(folder.path(), kMiscTable), kOptionsRecord)) {
-    settings.charge_card = options.GetInt(kChargeCardOptionField, 0) != 0;
+    settings.charge_card = options.GetInt(kChargeCardField, 0) != 0;
     settings.gateway = options.GetText(kPayMethodOptionField);
     settings.show_keypad = options.GetInt(kShowVKeyPadField, 1) != 0;
   }

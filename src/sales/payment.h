@@ -17,6 +17,7 @@
 #include "money/money.h"
 #include "money/rounding.h"
 #include "platform/prompter.h"
+#include "money/option_fields.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
 
@@ -24,7 +25,6 @@ namespace zentil {
 
 // Misc/Options fields the payment dialog reads (and ShowVKeyPad writes).
 inline constexpr char kShowVKeyPadField[] = "ShowVKeyPad";
-inline constexpr char kChargeCardOptionField[] = "ChargeCard";
 inline constexpr char kPayMethodOptionField[] = "PayMethod";
 
 // Field identifiers of the payment dialog's FieldErrors.
@@ -127,7 +127,8 @@ class PaymentSession {
   Money rounding_amount() const { return state_.rounding_amount; }
   const std::vector<Payment>& payments() const { return payments_; }
   std::vector<PaymentRow> PaymentRows() const;
-  // An amount as money in the business currency.
+  // The business currency, and an amount as money in it.
+  const CurrencyFormat& currency() const { return settings_.currency; }
   std::string MoneyText(Money amount) const;
 
   // The amount proposed for a tender of `method`: the remaining amount,
