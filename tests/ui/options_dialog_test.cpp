@@ -34,6 +34,7 @@ TEST_F(OptionsUiTest, CurrencyDigitsChangeOnlyWhenConfirmed) {
     EXPECT_EQ(page->currency_digits()->currentText(), "$18.00");
     EXPECT_EQ(page->date_format()->count(), 17);
     EXPECT_EQ(page->date_format()->itemText(2), "03/05/2026");  // today, month first
+    MaybeScreenshot(&dialog, "options_regional");
     page->currency_digits()->setCurrentIndex(3);
     prompter_.Answer(c.answer);
     dialog.ok_button()->click();

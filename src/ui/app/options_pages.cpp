@@ -83,6 +83,10 @@ RegionalOptionsPage::RegionalOptionsPage(const DataFolder& folder, QWidget* pare
   printing_form->addRow("Paper size:", paper_size_);
   printing_form->addRow("Side margins (inches):", margin_sides_);
   printing_form->addRow("Top and bottom margins (inches):", margin_top_bottom_);
+  printing_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  margin_sides_->setMaximumWidth(90);
+  margin_top_bottom_->setMaximumWidth(90);
+  rounding_interval_->setMinimumContentsLength(6);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(currency, 0, 0);
@@ -111,6 +115,8 @@ RegionalOptionsPage::RegionalOptionsPage(const DataFolder& folder, QWidget* pare
 // Interval, rule and "individually" are stored only when rounding is on.
 void RegionalOptionsPage::RoundingTypeChanged() {
   const bool on = rounding_type_->currentIndex() > 0;
+  // Turning rounding on offers the smallest interval rather than none.
+  if (on && rounding_interval_->currentIndex() < 0) rounding_interval_->setCurrentIndex(0);
   rounding_interval_->setEnabled(on);
   rounding_rule_->setEnabled(on);
   rounding_individually_->setEnabled(on);
@@ -143,6 +149,7 @@ TaxesOptionsPage::TaxesOptionsPage(const DataFolder& folder, QWidget* parent)
   const TaxesPageForm form = OpenTaxesPage(folder_.path(), folder_.currency().decimal_symbol);
 
   auto* count_form = new QFormLayout;
+  count_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   tax_count_ = ChoiceBox(this, TaxCountChoices(), form.tax_system);
   count_form->addRow("Number of taxes:", tax_count_);
 
@@ -163,7 +170,9 @@ TaxesOptionsPage::TaxesOptionsPage(const DataFolder& folder, QWidget* parent)
   grid->setColumnStretch(1, 1);
 
   auto* default_form = new QFormLayout;
+  default_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   default_tax_ = new QComboBox(this);
+  default_tax_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   default_form->addRow("Default tax:", default_tax_);
   inclusive_ = new QCheckBox("Item prices include tax", this);
   inclusive_->setChecked(form.inclusive);

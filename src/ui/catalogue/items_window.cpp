@@ -8,6 +8,7 @@
 
 #include "catalogue/item_record.h"
 #include "catalogue/items_list.h"
+#include "ui/app/proportional_columns.h"
 #include "ui/catalogue/coupon_dialog.h"
 #include "ui/catalogue/item_dialog.h"
 #include "ui/common/list_helpers.h"
@@ -18,6 +19,12 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kTaxColumn = 2;
+
+void SetColumns(QTreeWidget* list) {
+  std::vector<ListColumn> columns;
+  for (const ItemsListColumn& c : kItemsListColumns) columns.push_back({c.title, c.relative_width});
+  KeepProportionalColumns(list, columns);
+}
 
 }  // namespace
 
@@ -49,7 +56,7 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setAlternatingRowColors(true);
   list_->header()->setStretchLastSection(true);
-  ApplyColumns();
+  SetColumns(list_);
 
   auto* column = new QVBoxLayout(this);
   column->addLayout(search_row);
@@ -81,17 +88,6 @@ std::vector<std::string> ItemsWindow::PickItems(const DataFolder& folder, const 
 }
 
 bool ItemsWindow::MayView() const { return MayPerform(actor_, StaffAction::kViewLists); }
-
-void ItemsWindow::ApplyColumns() {
-  std::vector<ListColumn> columns;
-  for (const ItemsListColumn& c : kItemsListColumns) columns.push_back({c.title, c.relative_width});
-  SetListColumns(list_, columns);
-}
-
-void ItemsWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ApplyColumns();
-}
 
 void ItemsWindow::SearchChanged(const QString& text) {
   search_text_ = ItemsSearchText(text.toStdString());

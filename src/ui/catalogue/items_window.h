@@ -69,7 +69,6 @@ class ItemsWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool MayView() const;
@@ -77,7 +76,6 @@ class ItemsWindow : public QDialog {
   void SelectKey(const std::string& code);
   void PlaceTaxCell();
   void TaxCellChosen(const std::string& code, int box_index);
-  void ApplyColumns();
 
   const DataFolder& folder_;
   StaffActor actor_;

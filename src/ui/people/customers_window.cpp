@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "people/customer.h"
+#include "ui/app/proportional_columns.h"
 #include "ui/common/list_helpers.h"
 #include "ui/people/customer_dialog.h"
 
@@ -11,6 +12,14 @@ namespace zentil {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void SetColumns(QTreeWidget* list) {
+  std::vector<ListColumn> columns;
+  for (const CustomerColumn& c : CustomerColumns()) {
+    columns.push_back({Q(c.title), c.relative_width});
+  }
+  KeepProportionalColumns(list, columns);
+}
 
 }  // namespace
 
@@ -28,7 +37,7 @@ CustomersWindow::CustomersWindow(std::string folder, Prompter& prompter, Mode mo
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setAlternatingRowColors(true);
   list_->header()->setStretchLastSection(true);
-  ApplyColumns();
+  SetColumns(list_);
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(list_, 1);
@@ -53,19 +62,6 @@ std::string CustomersWindow::PickCustomer(const std::string& folder, Prompter& p
   CustomersWindow window(folder, prompter, Mode::kPicker, parent);
   window.exec();
   return window.picked_key();
-}
-
-void CustomersWindow::ApplyColumns() {
-  std::vector<ListColumn> columns;
-  for (const CustomerColumn& c : CustomerColumns()) {
-    columns.push_back({Q(c.title), c.relative_width});
-  }
-  SetListColumns(list_, columns);
-}
-
-void CustomersWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ApplyColumns();
 }
 
 void CustomersWindow::Refill() {

@@ -40,12 +40,8 @@ class CustomersWindow : public QDialog {
  signals:
   void CustomerPicked(const QString& key);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void SelectKey(const std::string& key);
-  void ApplyColumns();
 
   std::string folder_;
   Prompter& prompter_;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "people/staff.h"
+#include "ui/app/proportional_columns.h"
 #include "ui/common/list_helpers.h"
 #include "ui/people/salesperson_dialog.h"
 
@@ -13,6 +14,14 @@ namespace zentil {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void SetColumns(QTreeWidget* list) {
+  std::vector<ListColumn> columns;
+  for (const SalespeopleColumn& c : SalespeopleColumns()) {
+    columns.push_back({Q(c.title), c.relative_width});
+  }
+  KeepProportionalColumns(list, columns);
+}
 
 }  // namespace
 
@@ -51,7 +60,7 @@ SalespeopleWindow::SalespeopleWindow(std::string folder, const StaffActor& actor
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setAlternatingRowColors(true);
   list_->header()->setStretchLastSection(true);
-  ApplyColumns();
+  SetColumns(list_);
 
   auto* column = new QVBoxLayout(this);
   column->addLayout(search_row);
@@ -76,19 +85,6 @@ SalespeopleWindow::SalespeopleWindow(std::string folder, const StaffActor& actor
     menu->popup(list_->viewport()->mapToGlobal(at));
   });
   Refill();
-}
-
-void SalespeopleWindow::ApplyColumns() {
-  std::vector<ListColumn> columns;
-  for (const SalespeopleColumn& c : SalespeopleColumns()) {
-    columns.push_back({Q(c.title), c.relative_width});
-  }
-  SetListColumns(list_, columns);
-}
-
-void SalespeopleWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ApplyColumns();
 }
 
 void SalespeopleWindow::Refill() {

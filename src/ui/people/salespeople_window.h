@@ -61,13 +61,9 @@ class SalespeopleWindow : public QDialog {
   // The logged-on salesperson's level may have changed.
   void ActorChanged();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   std::vector<SalespersonRow> SelectedRows() const;
   void SelectKey(const std::string& key);
-  void ApplyColumns();
 
   std::string folder_;
   StaffActor actor_;

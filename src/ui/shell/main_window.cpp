@@ -19,6 +19,7 @@
 #include "people/staff.h"
 #include "platform/clock.h"
 #include "store/table.h"
+#include "ui/app/setup_commands.h"
 #include "ui/common/balloon.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/startup_wizards.h"
@@ -51,6 +52,13 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   BuildToolbar();
   BuildCentralArea();
   BuildTray();
+  setup_ = new SetupCommands(*data_folder_, prompter_, this);
+  connect(setup_, &SetupCommands::ActorChanged, this, [this] {
+    actor_ = CurrentStaff(data_folder_->path(), actor_.key);
+    UpdateCommandStates();
+    RefreshTodo(false);
+  });
+  connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(false); });
   statusBar()->showMessage("Ready");
   UpdateCommandStates();
 }
@@ -253,6 +261,7 @@ void MainWindow::SetLoggedOn(const std::string& key) {
     LogSalespersonLoggedOff(StaffDisplayName(data_folder_->path(), actor_.key));
   }
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
+  if (setup_ != nullptr) setup_->CloseWindows();
   if (actor_.logged_on()) {
     const std::string name = StaffDisplayName(data_folder_->path(), actor_.key);
     LogSalespersonLoggedOn(name);
@@ -349,6 +358,7 @@ void MainWindow::RunCommand(int id) {
     default:
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
+      if (setup_->Run(id, actor_)) return;
       NotAvailableYet(id);
       return;
   }

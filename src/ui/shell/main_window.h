@@ -28,6 +28,8 @@
 
 namespace zentil {
 
+class SetupCommands;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -105,6 +107,7 @@ class MainWindow : public QMainWindow {
   QLabel* logon_status_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
+  SetupCommands* setup_ = nullptr;  // items, salespeople, customers, options
 };
 
 }  // namespace zentil
