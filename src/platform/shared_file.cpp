@@ -216,11 +216,40 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool d
   }
   if (fd < 0) return false;
   fchmod(fd, 0660);
-  bool ok = WriteAll(fd, bytes) && (!durable || fdatasync(fd) == 0);
+  bool sync_now = durable && !SyncBatch::Defer(folder);
+  bool ok = WriteAll(fd, bytes) && (!sync_now || fdatasync(fd) == 0);
   ok = close(fd) == 0 && ok;
   if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
   unlink(temp.c_str());
   return false;
+}
+
+namespace {
+thread_local SyncBatch* t_batch = nullptr;
+}  // namespace
+
+SyncBatch::SyncBatch() : outer_(t_batch) { t_batch = this; }
+
+SyncBatch::~SyncBatch() {
+  t_batch = outer_;
+  if (folder_.empty()) return;
+  if (outer_ != nullptr) {
+    if (outer_->folder_.empty()) outer_->folder_ = folder_;
+    return;
+  }
+  // One file-system sync covers every file written in the batch (all tables
+  // of a data folder live on one file system).
+  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  }
+}
+
+bool SyncBatch::Defer(const std::string& folder) {
+  if (t_batch == nullptr) return false;
+  if (t_batch->folder_.empty()) t_batch->folder_ = folder;
+  return true;
 }
 
 void SetDurableWrites(bool durable) { g_durable = durable; }

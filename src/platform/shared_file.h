@@ -91,6 +91,27 @@ bool WriteAll(int fd, std::string_view bytes);
 void SetDurableWrites(bool durable);
 bool DurableWrites();
 
+// Groups the durable writes of one operation on this thread: while a batch
+// lives, writes skip their own sync and note their folder, and the batch syncs
+// the file system once when it ends. For follow-up writes whose loss in a
+// power cut is tolerable (stock queue, usage dates), never for the primary
+// record of an operation, which must be synced before they start.
+class SyncBatch {
+ public:
+  SyncBatch();
+  ~SyncBatch();
+  SyncBatch(const SyncBatch&) = delete;
+  SyncBatch& operator=(const SyncBatch&) = delete;
+
+  // Whether a batch is open on this thread; if so, remembers `folder` as one
+  // to sync and the caller skips its own sync.
+  static bool Defer(const std::string& folder);
+
+ private:
+  SyncBatch* outer_;
+  std::string folder_;
+};
+
 }  // namespace zentil
 
 #endif  // ZENTIL_PLATFORM_SHARED_FILE_H_

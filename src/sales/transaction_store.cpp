@@ -105,7 +105,7 @@ bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes) {
     }
     written.push_back(std::move(file));
   }
-  if (DurableWrites()) {
+  if (DurableWrites() && !SyncBatch::Defer(table)) {
     for (FileHandle& file : written) ok = fdatasync(file.fd()) == 0 && ok;
     int directory = open(table.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
@@ -383,8 +383,12 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   if (!draft_code.empty() && IsValidKey(draft_code)) {
     Record::Remove(folder.drafts_path(), draft_code);
   }
-  QueueStockDifference(folder, QuantitiesOf(sale), before);
-  MarkItemsUsed(folder, sale, StampOf(now).date);
+  {
+    // The stock queue and the usage dates follow the sale; one sync covers them all.
+    SyncBatch batch;
+    QueueStockDifference(folder, QuantitiesOf(sale), before);
+    MarkItemsUsed(folder, sale, StampOf(now).date);
+  }
   WakeStockQueue();
 
   sale.code = code;
