@@ -15,9 +15,9 @@
 #include "money/data_folder.h"
 #include "money/field_error.h"
 #include "money/money.h"
+#include "money/option_fields.h"
 #include "money/rounding.h"
 #include "platform/prompter.h"
-#include "money/option_fields.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
 

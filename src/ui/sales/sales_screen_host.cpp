@@ -1,0 +1,68 @@
+#include "ui/sales/sales_screen_host.h"
+
+#include "sales/customer_display.h"
+
+namespace zentil {
+
+SalesScreenHost::SalesScreenHost(const DataFolder& folder, Prompter& prompter, QWidget* owner)
+    : QObject(owner), folder_(folder), prompter_(prompter), owner_(owner) {}
+
+TransactionWindow* SalesScreenHost::OpenSalesScreen(const std::string& staff_key) {
+  if (window_ == nullptr) {
+    window_ = new TransactionWindow(folder_, prompter_, SaleScreenMode::kSale, owner_);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->SetLoggedOn(staff_key);
+    connect(window_, &TransactionWindow::Refreshed, this, &SalesScreenHost::Mirror);
+    connect(window_, &TransactionWindow::SalespersonChanged, this,
+            &SalesScreenHost::SalespersonChanged);
+    connect(window_, &TransactionWindow::Left, this, &SalesScreenHost::SalesScreenLeft);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  window_->code_box()->setFocus();
+  Mirror();
+  return window_;
+}
+
+void SalesScreenHost::SetLoggedOn(const std::string& key) {
+  if (window_ != nullptr) window_->SetLoggedOn(key);
+}
+
+bool SalesScreenHost::CloseSalesScreen() {
+  if (window_ == nullptr) return true;
+  return window_->close();
+}
+
+void SalesScreenHost::SetDualScreen(bool open) {
+  if (open == dual_screen_open()) return;
+  if (open) {
+    display_ = new CustomerDisplay(folder_.path(), owner_);
+    display_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(display_, &CustomerDisplay::Closed, this, [this] {
+      display_ = nullptr;
+      emit DualScreenChanged(false);
+    });
+    Mirror();
+    display_->show();
+    emit DualScreenChanged(true);
+  } else {
+    display_->close();  // emits Closed
+  }
+}
+
+void SalesScreenHost::Mirror() {
+  if (display_ == nullptr) return;
+  display_->Mirror(window_ != nullptr ? &window_->screen() : nullptr);
+}
+
+void SalesScreenHost::SalesScreenLeft() {
+  // The window is on its way out; the display no longer mirrors it.
+  if (window_ != nullptr) disconnect(window_, nullptr, this, nullptr);
+  window_ = nullptr;
+  if (display_ == nullptr) return;
+  display_->Mirror(nullptr);
+  if (AskCloseDualScreen(prompter_)) SetDualScreen(false);
+}
+
+}  // namespace zentil

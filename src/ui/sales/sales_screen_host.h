@@ -1,0 +1,61 @@
+// What the main window needs of the sales screen: opening it (one at a time)
+// for the logged-on salesperson, following logons both ways, the dual screen
+// (the customer display, "Dual Screen" in the View menu) and closing the
+// screen before the program ends. UI thread.
+#ifndef ZENTIL_UI_SALES_SALES_SCREEN_HOST_H_
+#define ZENTIL_UI_SALES_SALES_SCREEN_HOST_H_
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "money/data_folder.h"
+#include "platform/prompter.h"
+#include "ui/sales/customer_display.h"
+#include "ui/sales/transaction_window.h"
+
+namespace zentil {
+
+class SalesScreenHost : public QObject {
+  Q_OBJECT
+
+ public:
+  // `folder` and `prompter` must outlive the host; `owner` parents the windows.
+  SalesScreenHost(const DataFolder& folder, Prompter& prompter, QWidget* owner);
+
+  // Shows the sales screen (a new one with `staff_key` logged on, or the one
+  // already open) and brings it to the front.
+  TransactionWindow* OpenSalesScreen(const std::string& staff_key);
+  // Follows a logon or logoff made in the main window.
+  void SetLoggedOn(const std::string& key);
+  // Asks the open sales screen to close. False when the user kept the sale.
+  bool CloseSalesScreen();
+
+  // "Dual Screen": opens or closes the customer display.
+  void SetDualScreen(bool open);
+  bool dual_screen_open() const { return display_ != nullptr; }
+
+  TransactionWindow* sales_screen() const { return window_; }
+  CustomerDisplay* customer_display() const { return display_; }
+
+ signals:
+  // The sales screen logged someone on ("" off) through its own button.
+  void SalespersonChanged(const QString& key);
+  void DualScreenChanged(bool open);
+
+ private:
+  void Mirror();
+  void SalesScreenLeft();
+
+  const DataFolder& folder_;
+  Prompter& prompter_;
+  QWidget* owner_;
+  QPointer<TransactionWindow> window_;
+  QPointer<CustomerDisplay> display_;
+};
+
+}  // namespace zentil
+
+#endif  // ZENTIL_UI_SALES_SALES_SCREEN_HOST_H_
