@@ -1,6 +1,8 @@
 #include "ui/common/balloon.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,6 +38,10 @@ void ShowBalloon(QWidget* field, const QString& text, bool focus, bool beside) {
   label->setStyleSheet(
       "QLabel#balloon { background: #ffffe1; color: black; border: 1px solid #767676;"
       " border-radius: 6px; padding: 6px; }");
+  // A short message stays on one line; a long one wraps at the maximum width.
+  const int padding = 30;  // the style sheet's padding and border, with room to spare
+  int one_line = label->fontMetrics().horizontalAdvance(text) + padding;
+  label->setFixedWidth(std::min(320, std::min(one_line, std::max(120, window->width() - 8))));
   label->adjustSize();
   QPoint below = beside ? field->mapTo(window, QPoint(field->width() + 12, 0))
                         : field->mapTo(window, QPoint(8, field->height() + 2));
