@@ -168,8 +168,9 @@ TEST_F(LocalSocketTest, PeerOfAnotherUserIsRefused) {
     std::string block = EncodeRequest({1, {"-testapi", "intruder"}});
     send(fd, block.data(), block.size(), 0);
     char reply[16];
-    // The server hangs up without an answer.
-    _exit(recv(fd, reply, sizeof(reply), 0) == 0 ? 0 : 4);
+    // The server hangs up without an answer: end of stream, or a reset when it
+    // closed with our request still unread.
+    _exit(recv(fd, reply, sizeof(reply), 0) <= 0 ? 0 : 4);
   }
   int handled = 0;
   EXPECT_FALSE(ServeRequest(server, &handled));
