@@ -20,6 +20,7 @@
 #include "store/table.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
+#include "ui/sales/sales_screenshots.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/socket_listener.h"
@@ -239,7 +240,7 @@ int RenderScreenshots(const QString& folder) {
     shooter.Shoot(shown.get(), box.name);
     shown->hide();
   }
-  return shooter.written();
+  return shooter.written() + RenderSalesScreenshots(folder, primary);
 }
 
 }  // namespace zentil

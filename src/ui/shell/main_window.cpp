@@ -21,6 +21,7 @@
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
 #include "ui/common/balloon.h"
+#include "ui/sales/sales_screen_host.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/startup_wizards.h"
 
@@ -59,6 +60,12 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
     RefreshTodo(false);
   });
   connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(false); });
+  sales_ = new SalesScreenHost(*data_folder_, prompter_, this);
+  connect(sales_, &SalesScreenHost::SalespersonChanged, this,
+          [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
+  connect(sales_, &SalesScreenHost::DualScreenChanged, this, [this](bool open) {
+    if (QAction* action = actions_.value(kCmdDualScreen)) action->setChecked(open);
+  });
   statusBar()->showMessage("Ready");
   UpdateCommandStates();
 }
@@ -256,15 +263,16 @@ void MainWindow::UpdateCommandStates() {
   }
 }
 
-void MainWindow::SetLoggedOn(const std::string& key) {
-  if (actor_.logged_on()) {
+void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
+  if (actor_.logged_on() && write_log) {
     LogSalespersonLoggedOff(StaffDisplayName(data_folder_->path(), actor_.key));
   }
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
   if (setup_ != nullptr) setup_->CloseWindows();
+  if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
   if (actor_.logged_on()) {
     const std::string name = StaffDisplayName(data_folder_->path(), actor_.key);
-    LogSalespersonLoggedOn(name);
+    if (write_log) LogSalespersonLoggedOn(name);
     logon_status_->setText(
         Q("Logged on: " + name + (actor_.administrator() ? " (Administrator)" : " (Salesperson)")));
   } else {
@@ -355,6 +363,13 @@ void MainWindow::RunCommand(int id) {
     case kCmdTrayExitTurnOff:
       QuitProgram();
       return;
+    case kCmdToolbarTransaction:
+    case kCmdSalesScreen:
+      sales_->OpenSalesScreen(actor_.key);
+      return;
+    case kCmdDualScreen:
+      sales_->SetDualScreen(!sales_->dual_screen_open());
+      return;
     default:
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
@@ -392,6 +407,12 @@ void MainWindow::QuitProgram() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (quitting_) {
     event->accept();
+    return;
+  }
+  // The sales screen goes first; an unfinished sale the user keeps keeps
+  // the program open.
+  if (!sales_->CloseSalesScreen()) {
+    event->ignore();
     return;
   }
   const int choice = prompter_.Ask(

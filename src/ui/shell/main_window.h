@@ -28,6 +28,7 @@
 
 namespace zentil {
 
+class SalesScreenHost;
 class SetupCommands;
 
 class MainWindow : public QMainWindow {
@@ -54,8 +55,9 @@ class MainWindow : public QMainWindow {
 
   // Opens the logon dialog; true when someone logged on.
   bool ShowLogonDialog();
-  // Makes `key` the logged-on salesperson ("" logs off) and updates the window.
-  void SetLoggedOn(const std::string& key);
+  // Makes `key` the logged-on salesperson ("" logs off) and updates the window;
+  // `write_log` is false when the sales screen already logged the change.
+  void SetLoggedOn(const std::string& key, bool write_log = true);
   // Switches the active business to `folder` and checks its first-run state.
   void SwitchBusiness(const std::string& folder);
 
@@ -68,6 +70,7 @@ class MainWindow : public QMainWindow {
   QWidget* ExplorerTaskWidget(int id) const;
   QWidget* explorer_bar() const { return explorer_; }
   QMenu* tray_menu() const { return tray_menu_; }
+  SalesScreenHost* sales_host() const { return sales_; }
   const TodoView& todo_view() const { return todo_; }
   const std::vector<std::string>& last_forwarded() const { return last_forwarded_; }
   QString caption_text() const { return caption_->text(); }
@@ -108,6 +111,7 @@ class MainWindow : public QMainWindow {
   QMenu* tray_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   SetupCommands* setup_ = nullptr;  // items, salespeople, customers, options
+  SalesScreenHost* sales_ = nullptr;  // the sales screen and the dual screen
 };
 
 }  // namespace zentil
