@@ -25,7 +25,9 @@ std::vector<DraftSummary> ListDrafts(const DataFolder& folder) {
   std::sort(drafts.begin(), drafts.end(), [](const DraftSummary& a, const DraftSummary& b) {
     if (a.date != b.date) return a.date > b.date;
     if (a.time != b.time) return a.time > b.time;
-    return a.code < b.code;
+    // Later drafts carry higher numbers: DFT10 comes before DFT9.
+    if (a.code.size() != b.code.size()) return a.code.size() > b.code.size();
+    return a.code > b.code;
   });
   return drafts;
 }

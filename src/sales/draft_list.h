@@ -19,7 +19,7 @@ struct DraftSummary {
   std::string salesperson;
 };
 
-// Every stored draft, sorted by date and time (newest first), then by code.
+// Every stored draft, newest first: by date and time, then by draft number.
 std::vector<DraftSummary> ListDrafts(const DataFolder& folder);
 
 }  // namespace zentil

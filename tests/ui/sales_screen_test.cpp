@@ -251,10 +251,13 @@ TEST_F(SalesUiTest, ACashAndCardSaleFromLogonToTheStoredRecord) {
   // The manual item stayed out of the catalogue (its box was not ticked).
   EXPECT_FALSE(Record::Exists(ItemsTablePath(data_folder()), "MUG"));
 
-  // "New Transaction" clears the paid sale without a question.
-  window.Button("New Transaction")->click();
-  EXPECT_EQ(window.rows_list()->topLevelItemCount(), 0);
+  // The next scan starts the next sale, as "New Transaction" does for a
+  // paid sale: without a question.
+  EXPECT_TRUE(window.code_box()->isEnabled());
+  Scan(window, "XYZ");
   EXPECT_EQ(window.windowTitle(), "New Transaction");
+  ASSERT_EQ(window.rows_list()->topLevelItemCount(), 1);
+  EXPECT_EQ(Row(window, 0)[kCodeColumn], "XYZ");
   EXPECT_TRUE(prompter_.log().empty());
 }
 

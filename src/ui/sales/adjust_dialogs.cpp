@@ -44,6 +44,8 @@ SaleValueDialog::SaleValueDialog(const Setup& setup, Submit submit, QWidget* par
   column->addStretch();
   column->addWidget(buttons);
   setMinimumWidth(setup.with_description ? 460 : 340);
+  // Room under the fields for a refusal's balloon.
+  setMinimumHeight(setup.with_description ? 190 : 160);
 
   // The value is what the cashier came to change: ready to be typed over.
   value_->setFocus();

@@ -14,6 +14,7 @@
 #include "sales/numbering.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/common/balloon.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/customer_display.h"
 #include "ui/sales/draft_picker.h"
@@ -85,6 +86,12 @@ void SampleData(const DataFolder& folder) {
   SaveCouponForm(folder.path(), "", coupon, taxes, folder.currency(), CurrentClock().Now());
 }
 
+// Lays a window out as the user would see it before a balloon is placed.
+void Settle(QWidget* widget) {
+  widget->show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
 std::string SomeSalesperson(const std::string& folder) {
   std::string key;
   for (const StaffMember& member : AllStaff(folder)) {
@@ -104,6 +111,7 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
   TransactionWindow window(business, prompter);
   window.SetLoggedOn(SomeSalesperson(data_folder));
   camera.Shoot(&window, "20-sales-screen-new");
+  Settle(&window);
   window.code_box()->clear();
   window.AddItem();
   camera.Shoot(&window, "21-sales-screen-empty-code-balloon");
@@ -120,6 +128,7 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
     manual.code_edit()->setText("GIFTWRAP");
     manual.description_edit()->setText("Gift wrapping");
     manual.value_edit()->setText("abc");
+    Settle(&manual);
     manual.TrySubmit();
     camera.Shoot(&manual, "22-manual-item-balloon");
     manual.value_edit()->setText("1.50");
@@ -132,6 +141,7 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
     std::unique_ptr<SaleValueDialog> adjust(
         MakeAdjustDialog(window.screen(), AdjustKind::kDiscount, 1, *values, &window));
     adjust->value_edit()->setText("150%");
+    Settle(adjust.get());
     adjust->TrySubmit();
     camera.Shoot(adjust.get(), "23-adjust-discount-balloon");
     adjust->value_edit()->setText("10%");
@@ -182,6 +192,7 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
     camera.Shoot(&payment, "31-payment-split-balloon");
     payment.amount_edit()->setText("50.00");
     payment.AddPayment();
+    ShowBalloon(nullptr, QString());  // the refusal's balloon is gone by now
     camera.Shoot(&payment, "32-payment-change");
     payment.hide();
   }

@@ -12,6 +12,7 @@
 
 #include "people/logon.h"
 #include "people/privileges.h"
+#include "sales/transaction_record.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
 #include "ui/people/customers_window.h"
@@ -52,6 +53,10 @@ constexpr char kSaveEdits[] = "Save Edits";
 const QStringList kRowHeaders = {"",           "Qty",      "Item Code", "Description",
                                  "Unit Value", "Discount", "Tax",       "Total"};
 
+constexpr char kKeysHint[] =
+    "Enter adds   F12 Pay   F2 Quantity   F3 Discount   F4 Manual   F8 Delete   F9 New   "
+    "F1 Help";
+
 constexpr char kHelpText[] =
     "Type or scan an item code and press Enter to add it.\n"
     "Up and Down choose a line.\n\n"
@@ -60,6 +65,7 @@ constexpr char kHelpText[] =
     "F4  Manual Item Entry\n"
     "F5  Select Item\n"
     "F8  Delete the chosen line(s)\n"
+    "F9  New Transaction\n"
     "F12 Pay... (type the amount tendered, then Enter)";
 
 }  // namespace
@@ -111,6 +117,9 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   header->setSectionResizeMode(QHeaderView::ResizeToContents);
   header->setSectionResizeMode(kDescriptionColumn, QHeaderView::Stretch);
   header->setMinimumSectionSize(8);
+  for (int column : {kQuantityColumn, kUnitValueColumn, kDiscountColumn, kLineTotalColumn}) {
+    rows_->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+  }
   connect(rows_, &QTreeWidget::itemSelectionChanged, this, &TransactionWindow::SelectionChanged);
   connect(rows_, &QTreeWidget::itemDoubleClicked, this, [this] { AdjustQuantity(); });
   connect(rows_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -140,7 +149,7 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   commands->addWidget(AddButton(kGiftCard, &TransactionWindow::GiftCard, ""));
   commands->addWidget(AddButton(kSelectCustomer, &TransactionWindow::SelectCustomer, ""));
   commands->addSpacing(8);
-  commands->addWidget(AddButton(kNewTransaction, &TransactionWindow::NewTransaction, ""));
+  commands->addWidget(AddButton(kNewTransaction, &TransactionWindow::NewTransaction, "F9"));
   commands->addWidget(AddButton(kOpenDraft, &TransactionWindow::OpenDraft, ""));
   commands->addWidget(AddButton(kSaveAsDraft, &TransactionWindow::SaveAsDraft, ""));
   commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, ""));
@@ -171,6 +180,11 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   who->addWidget(customer_caption, 1, 0, Qt::AlignTop);
   who->addWidget(customer_, 1, 1, Qt::AlignTop);
   who->addWidget(date_time_, 2, 0, 1, 2, Qt::AlignTop);
+  auto* keys = new QLabel(kKeysHint, this);
+  keys->setObjectName("KeysHint");
+  keys->setStyleSheet("color: #5a6270;");
+  keys->setWordWrap(true);
+  who->addWidget(keys, 4, 0, 1, 2, Qt::AlignBottom);
   who->setColumnStretch(1, 1);
   who->setRowStretch(3, 1);
 
@@ -201,6 +215,7 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   shortcut(QKeySequence(Qt::Key_F4), &TransactionWindow::ManualItemEntry);
   shortcut(QKeySequence(Qt::Key_F5), &TransactionWindow::SelectItems);
   shortcut(QKeySequence(Qt::Key_F8), &TransactionWindow::DeleteSelected);
+  shortcut(QKeySequence(Qt::Key_F9), &TransactionWindow::NewTransaction);
   shortcut(QKeySequence(Qt::Key_F12), &TransactionWindow::Pay);
 
   Refresh();
@@ -307,7 +322,7 @@ void TransactionWindow::UpdateCommands() {
   const SaleCommands c = screen_.Commands();
   code_label_->setVisible(c.item_entry_shown);
   code_box_->setVisible(c.item_entry_shown);
-  code_box_->setEnabled(c.add_item);
+  code_box_->setEnabled(c.add_item || NextSaleStartsOnEntry());
   auto set = [this](const char* caption, bool shown, bool enabled) {
     if (QPushButton* button = buttons_.value(caption, nullptr)) {
       button->setVisible(shown);
@@ -367,7 +382,17 @@ bool TransactionWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Commands ---
 
+bool TransactionWindow::NextSaleStartsOnEntry() const {
+  return screen_.mode() == SaleScreenMode::kSale && screen_.sale().status == kStatusPaid &&
+         screen_.Commands().log_off;
+}
+
 void TransactionWindow::AddItem() {
+  // A code typed while the paid sale is still shown starts the next sale, as
+  // "New Transaction" would (a paid sale goes without a question).
+  if (NextSaleStartsOnEntry() && !code_box_->text().trimmed().isEmpty()) {
+    screen_.NewTransaction();
+  }
   if (!screen_.Commands().add_item) return;
   std::optional<FieldError> error = screen_.AddItemByCode(S(code_box_->text()));
   if (!error) code_box_->clear();
