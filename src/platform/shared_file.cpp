@@ -27,14 +27,21 @@ bool LockFd(int fd, short type) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether the open file is still the one that `path` names.
-bool SameFileAtPath(int fd, const std::string& path) {
-  struct stat open_st, path_st;
-  if (fstat(fd, &open_st) != 0 || stat(path.c_str(), &path_st) != 0) return false;
-  return open_st.st_ino == path_st.st_ino && open_st.st_dev == path_st.st_dev;
+// Whether the open file is still the one that `path` names; `path` is taken
+// relative to the open directory `dir_fd` (AT_FDCWD for the working folder).
+// The open file's status is left in *open_st.
+bool SameFileAt(int fd, int dir_fd, const char* path, struct stat* open_st) {
+  struct stat path_st;
+  if (fstat(fd, open_st) != 0 || fstatat(dir_fd, path, &path_st, 0) != 0) return false;
+  return open_st->st_ino == path_st.st_ino && open_st->st_dev == path_st.st_dev;
 }
 
-Attempt TryOpen(const std::string& path, FileAccess access, FileHandle* out) {
+bool SameFileAtPath(int fd, const std::string& path) {
+  struct stat open_st;
+  return SameFileAt(fd, AT_FDCWD, path.c_str(), &open_st);
+}
+
+Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out, long long* size) {
   int flags = O_CLOEXEC;
   short lock = F_WRLCK;
   switch (access) {
@@ -55,7 +62,7 @@ Attempt TryOpen(const std::string& path, FileAccess access, FileHandle* out) {
   // A file replaced between our open and our lock is opened again; the loop
   // ends because every replacement is a completed save.
   for (int round = 0; round < 100; ++round) {
-    int fd = open(path.c_str(), flags, 0660);
+    int fd = openat(dir_fd, path, flags, 0660);
     if (fd < 0) return {false, errno};
     FileHandle handle(fd);
     if (!LockFd(fd, lock)) {
@@ -63,17 +70,29 @@ Attempt TryOpen(const std::string& path, FileAccess access, FileHandle* out) {
       if (error == EACCES) error = EAGAIN;
       return {false, error};
     }
-    if (SameFileAtPath(fd, path)) {
+    struct stat open_st;
+    if (SameFileAt(fd, dir_fd, path, &open_st)) {
+      if (size != nullptr) *size = static_cast<long long>(open_st.st_size);
       *out = std::move(handle);
       return {true, 0};
     }
     if (access == FileAccess::kCreateNew) return {false, EEXIST};
     if (access == FileAccess::kRead) {
       struct stat st;
-      if (stat(path.c_str(), &st) != 0) return {false, errno};
+      if (fstatat(dir_fd, path, &st, 0) != 0) return {false, errno};
     }
   }
   return {false, EAGAIN};
+}
+
+// The retrying open behind OpenShared and OpenSharedAt.
+FileHandle OpenRetrying(int dir_fd, const char* path, FileAccess access, int budget_ms, int* error,
+                        long long* size) {
+  FileHandle handle;
+  Attempt result = RetryOnSharingViolation(
+      budget_ms, [&] { return TryOpen(dir_fd, path, access, &handle, size); });
+  if (error != nullptr) *error = result.ok ? 0 : result.error;
+  return handle;
 }
 
 }  // namespace
@@ -114,11 +133,12 @@ Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& a
 }
 
 FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms, int* error) {
-  FileHandle handle;
-  Attempt result =
-      RetryOnSharingViolation(budget_ms, [&] { return TryOpen(path, access, &handle); });
-  if (error != nullptr) *error = result.ok ? 0 : result.error;
-  return handle;
+  return OpenRetrying(AT_FDCWD, path.c_str(), access, budget_ms, error, nullptr);
+}
+
+FileHandle OpenSharedAt(int dir_fd, const char* name, FileAccess access, int budget_ms, int* error,
+                        long long* size) {
+  return OpenRetrying(dir_fd, name, access, budget_ms, error, size);
 }
 
 bool RemoveShared(const std::string& path, int budget_ms) {

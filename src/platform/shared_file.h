@@ -67,6 +67,13 @@ Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& a
 FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms,
                       int* error = nullptr);
 
+// OpenShared for `name` inside the open directory `dir_fd`: the same share
+// modes, retries and replaced-file check, with the name resolved from the
+// directory instead of from a whole path (for walks over one folder). When
+// `size` is given it receives the size of the opened file as of that check.
+FileHandle OpenSharedAt(int dir_fd, const char* name, FileAccess access, int budget_ms,
+                        int* error = nullptr, long long* size = nullptr);
+
 // Deletes a file, first taking its exclusive lock so no reader or writer is
 // cut off mid-way. Returns whether the file was deleted.
 bool RemoveShared(const std::string& path, int budget_ms);

@@ -143,23 +143,32 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
   return path->size() <= kMaxKeyLength || Utf16Length(*path) <= kMaxKeyLength;
 }
 
-// Reads a whole record file under a shared lock into a reused buffer. The
-// file was just opened, so it is read from where it stands, straight into
-// the buffer's spare room: most records take one read and the end-of-file one.
-bool ReadRecordFile(const std::string& path, std::string* bytes, size_t* length) {
-  FileHandle handle = OpenShared(path, FileAccess::kRead, kRecordBudgetMs);
+// Reads a whole record file under a shared lock into a reused buffer; `path`
+// is taken relative to the open directory `dir_fd` (AT_FDCWD for a full
+// path). The file was just opened, so it is read from where it stands,
+// straight into the buffer's spare room, with room for one byte more than the
+// size seen at the open: a read of a regular file that comes back short of
+// that at exactly that size is at its end, so most records take one read.
+bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* length) {
+  long long size = -1;
+  FileHandle handle =
+      OpenSharedAt(dir_fd, path, FileAccess::kRead, kRecordBudgetMs, nullptr, &size);
   if (!handle.valid()) return false;
+  size_t expected = size >= 0 ? static_cast<size_t>(size) : SIZE_MAX;
+  size_t room = std::max<size_t>(16384, size >= 0 ? expected + 1 : 0);
+  if (bytes->size() < room) bytes->resize(room);
   size_t used = 0;
-  if (bytes->size() < 16384) bytes->resize(16384);
   for (;;) {
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    ssize_t n = read(handle.fd(), bytes->data() + used, bytes->size() - used);
+    size_t asked = bytes->size() - used;
+    ssize_t n = read(handle.fd(), bytes->data() + used, asked);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
+    if (used == expected && static_cast<size_t>(n) < asked) break;
   }
   *length = used;  // the buffer keeps its size, so the next read fills no zeros
   return true;
@@ -372,10 +381,10 @@ Record::Record(std::string_view cipher_key) : cipher_key_(cipher_key) {}
 
 Record::~Record() { Close(); }
 
-bool Record::LoadFrom(const std::string& path) {
+bool Record::LoadFrom(int dir_fd, const char* path) {
   thread_local std::string bytes;
   size_t length = 0;
-  if (!ReadRecordFile(path, &bytes, &length)) return false;
+  if (!ReadRecordFile(dir_fd, path, &bytes, &length)) return false;
   index_.clear();
   index_valid_ = false;
   lookups_ = 0;
@@ -387,7 +396,7 @@ bool Record::LoadFrom(const std::string& path) {
 bool Record::Open(const std::string& directory, const std::string& key) {
   Close();
   std::string path;
-  if (!RecordFilePath(directory, key, &path) || !LoadFrom(path)) return false;
+  if (!RecordFilePath(directory, key, &path) || !LoadFrom(AT_FDCWD, path.c_str())) return false;
   Bind(std::make_unique<DirectoryStore>(directory));
   key_ = key;
   stored_key_ = key;
@@ -397,7 +406,7 @@ bool Record::Open(const std::string& directory, const std::string& key) {
 void Record::OpenOrNew(const std::string& directory, const std::string& key) {
   Close();
   std::string path;
-  bool loaded = RecordFilePath(directory, key, &path) && LoadFrom(path);
+  bool loaded = RecordFilePath(directory, key, &path) && LoadFrom(AT_FDCWD, path.c_str());
   Bind(std::make_unique<DirectoryStore>(directory));
   key_ = key;
   stored_key_ = loaded ? key : "";
@@ -728,17 +737,21 @@ bool RecordEnumerator::Next() {
     record_.Flush();
     // The next load replaces the fields in place, reusing their buffers.
     record_.modified_ = false;
+    // Files are opened by their names in the open directory, so each one costs
+    // a one-step name lookup rather than a walk of the whole path.
+    int dir_fd = dirfd(dir);
     while (struct dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;
       // Only <key>.dat; temporary files of saves in progress end otherwise.
       if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
-      if (entry->d_type == DT_DIR) continue;
+      // Folders, pipes, sockets and devices hold no record (a pipe would block
+      // the open); links and entries of unknown type are opened and checked.
+      if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+        continue;
+      }
       std::string_view key = name.substr(0, name.size() - 4);
       if (!IsValidKey(key)) continue;
-      path_.assign(directory_);
-      if (path_.back() != '/' && path_.back() != '\\') path_.push_back('/');
-      path_.append(name);
-      if (!record_.LoadFrom(path_)) continue;
+      if (!record_.LoadFrom(dir_fd, entry->d_name)) continue;
       auto* store = dynamic_cast<DirectoryStore*>(record_.store_.get());
       if (store == nullptr || store->directory() != directory_) {
         record_.Bind(std::make_unique<DirectoryStore>(directory_));

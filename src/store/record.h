@@ -137,9 +137,10 @@ class Record {
   friend class DirectoryStore;
   friend class RecordEnumerator;
 
-  // Replaces the fields with those of the file at `path` (loaded with a shared
-  // lock); false when it cannot be opened or read.
-  bool LoadFrom(const std::string& path);
+  // Replaces the fields with those of the file at `path`, taken relative to the
+  // open directory `dir_fd` (AT_FDCWD for a full path), loaded with a shared
+  // lock; false when it cannot be opened or read.
+  bool LoadFrom(int dir_fd, const char* path);
   // The first field of that name, deleted or not; -1 when there is none.
   ptrdiff_t IndexOf(std::string_view name) const;
   const RecordField* Find(std::string_view name) const;
@@ -183,7 +184,6 @@ class RecordEnumerator {
  private:
   std::string directory_;
   Record& record_;
-  std::string path_;     // reused for every file of the walk
   void* dir_ = nullptr;  // DIR*
 };
 
