@@ -240,6 +240,17 @@ void SaleScreen::Recompute() {
 
 // --- Adding rows ---
 
+bool SaleScreen::NextSaleStartsOnEntry() const {
+  return mode_ == SaleScreenMode::kSale && sale_.status == kStatusPaid && Commands().log_off;
+}
+
+std::optional<FieldError> SaleScreen::EnterItemCode(const std::string& text) {
+  bool typed = text.find_first_not_of(" \t") != std::string::npos;
+  if (typed && NextSaleStartsOnEntry()) NewTransaction();
+  if (!Commands().add_item) return std::nullopt;
+  return AddItemByCode(text);
+}
+
 std::optional<FieldError> SaleScreen::AddItemByCode(const std::string& text) {
   if (!Changeable()) return std::nullopt;
   const std::string typed = Trim(text);

@@ -133,6 +133,12 @@ class SaleScreen {
   // "Add Item": a FieldError for the code box; other refusals are message
   // boxes. The window empties the box unless a FieldError came back.
   std::optional<FieldError> AddItemByCode(const std::string& text);
+  // The code box at the till: a code typed while the paid sale is still shown
+  // starts the next sale first (a paid sale goes without a question), so the
+  // cashier can scan the next customer's items at once.
+  std::optional<FieldError> EnterItemCode(const std::string& text);
+  // Whether the code box takes a code although the sale cannot be changed.
+  bool NextSaleStartsOnEntry() const;
   // "Select Item": each picked code with quantity 1.
   void AddItemsByCodes(const std::vector<std::string>& codes);
   // "Manual Item Entry": the dialog's checks (nullopt/FieldError as the

@@ -310,10 +310,20 @@ TEST_F(SaleScreenTest, PayThenSaveThenNewTransaction) {
   EXPECT_EQ(stored.GetInt64(kChangeGivenField), 501);
   EXPECT_EQ(GetPaymentRef(stored, 0), "drawer 2");
 
-  // A paid sale is cleared without a question.
-  ASSERT_TRUE(till->NewTransaction());
+  // The code box ignores a blank entry on the paid sale; a scanned code starts
+  // the next sale without a question.
+  ASSERT_TRUE(till->NextSaleStartsOnEntry());
+  EXPECT_EQ(till->EnterItemCode("  "), std::nullopt);
+  EXPECT_EQ(till->sale().code, "10000");
+  EXPECT_EQ(till->EnterItemCode("abc"), std::nullopt);
   EXPECT_TRUE(prompter_.log().empty());
   EXPECT_EQ(till->Title(), "New Transaction");
+  EXPECT_EQ(till->Rows().size(), 1u);
+
+  // An unpaid sale is not cleared by the code box.
+  EXPECT_FALSE(till->NextSaleStartsOnEntry());
+  ASSERT_EQ(till->EnterItemCode("ABC"), std::nullopt);
+  EXPECT_EQ(till->Rows().size(), 1u) << "merged into the one row";
   EXPECT_TRUE(till->Changeable());
 
   // Viewing it from the lists.

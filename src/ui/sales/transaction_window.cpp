@@ -322,7 +322,7 @@ void TransactionWindow::UpdateCommands() {
   const SaleCommands c = screen_.Commands();
   code_label_->setVisible(c.item_entry_shown);
   code_box_->setVisible(c.item_entry_shown);
-  code_box_->setEnabled(c.add_item || NextSaleStartsOnEntry());
+  code_box_->setEnabled(c.add_item || screen_.NextSaleStartsOnEntry());
   auto set = [this](const char* caption, bool shown, bool enabled) {
     if (QPushButton* button = buttons_.value(caption, nullptr)) {
       button->setVisible(shown);
@@ -382,19 +382,9 @@ bool TransactionWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Commands ---
 
-bool TransactionWindow::NextSaleStartsOnEntry() const {
-  return screen_.mode() == SaleScreenMode::kSale && screen_.sale().status == kStatusPaid &&
-         screen_.Commands().log_off;
-}
-
 void TransactionWindow::AddItem() {
-  // A code typed while the paid sale is still shown starts the next sale, as
-  // "New Transaction" would (a paid sale goes without a question).
-  if (NextSaleStartsOnEntry() && !code_box_->text().trimmed().isEmpty()) {
-    screen_.NewTransaction();
-  }
-  if (!screen_.Commands().add_item) return;
-  std::optional<FieldError> error = screen_.AddItemByCode(S(code_box_->text()));
+  if (!screen_.Commands().add_item && !screen_.NextSaleStartsOnEntry()) return;
+  std::optional<FieldError> error = screen_.EnterItemCode(S(code_box_->text()));
   if (!error) code_box_->clear();
   Refresh();
   FocusCodeBox();

@@ -100,8 +100,6 @@ class TransactionWindow : public QWidget {
   // Runs a modal dialog and brings the focus back to the code box.
   int RunModal(QDialog& dialog);
   int SelectedRow() const;
-  // The paid sale is still shown and the code box takes the next sale's code.
-  bool NextSaleStartsOnEntry() const;
 
   const DataFolder& folder_;
   Prompter& prompter_;
