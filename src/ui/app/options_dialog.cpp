@@ -4,14 +4,9 @@
 #include <QVBoxLayout>
 
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 OptionsDialog::OptionsDialog(DataFolder& folder, Prompter& prompter, QWidget* parent)
     : QDialog(parent), folder_(folder), prompter_(prompter) {
   setObjectName("OptionsDialog");

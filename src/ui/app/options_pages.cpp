@@ -10,12 +10,10 @@
 #include "money/rounding.h"
 #include "platform/clock.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 QComboBox* ChoiceBox(QWidget* parent, const std::vector<std::string>& choices, int index) {
   auto* box = new QComboBox(parent);

@@ -6,12 +6,10 @@
 
 #include "money/number_format.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 // The example price of the value hints, in minor units.
 constexpr Money kHintPrice = 2090;

@@ -12,11 +12,10 @@
 #include "ui/catalogue/coupon_dialog.h"
 #include "ui/catalogue/item_dialog.h"
 #include "ui/common/list_helpers.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kTaxColumn = 2;
 

@@ -1,10 +1,9 @@
 #include "ui/common/balloon.h"
 
 #include <QLabel>
-
-#include <algorithm>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace zentil {
 namespace {

@@ -6,15 +6,9 @@
 
 #include "people/customer.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
-
-}  // namespace
-
 CustomerDialog::CustomerDialog(std::string folder, std::string key, QWidget* parent)
     : QDialog(parent), folder_(std::move(folder)), key_(std::move(key)) {
   setObjectName("CustomerDialog");

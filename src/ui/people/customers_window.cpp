@@ -6,12 +6,11 @@
 #include "people/customer.h"
 #include "ui/app/proportional_columns.h"
 #include "ui/common/list_helpers.h"
+#include "ui/common/qt_text.h"
 #include "ui/people/customer_dialog.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void SetColumns(QTreeWidget* list) {
   std::vector<ListColumn> columns;

@@ -8,12 +8,11 @@
 #include "people/staff.h"
 #include "ui/app/proportional_columns.h"
 #include "ui/common/list_helpers.h"
+#include "ui/common/qt_text.h"
 #include "ui/people/salesperson_dialog.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void SetColumns(QTreeWidget* list) {
   std::vector<ListColumn> columns;

@@ -6,12 +6,10 @@
 
 #include "people/email_address.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 // A line edit with a button beside it.
 QWidget* WithButton(QWidget* parent, QLineEdit* edit, QPushButton* button) {

@@ -5,14 +5,9 @@
 #include <QVBoxLayout>
 
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 SaleValueDialog::SaleValueDialog(const Setup& setup, Submit submit, QWidget* parent)
     : QDialog(parent), submit_(std::move(submit)), value_field_(setup.value_field) {
   setObjectName("SaleValueDialog");

@@ -5,12 +5,11 @@
 #include <QVBoxLayout>
 
 #include "sales/customer_display.h"
+#include "ui/common/qt_text.h"
 #include "ui/sales/sale_panels.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The columns the customer sees, as row columns of the sales screen.
 constexpr int kShownColumns[] = {kQuantityColumn, kDescriptionColumn, kUnitValueColumn,

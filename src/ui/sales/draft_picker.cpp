@@ -6,14 +6,9 @@
 #include <QVBoxLayout>
 
 #include "sales/draft_list.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 DraftPicker::DraftPicker(const DataFolder& folder, QWidget* parent) : QDialog(parent) {
   setObjectName("DraftPicker");
   setWindowTitle("Open Draft");

@@ -6,15 +6,9 @@
 
 #include "catalogue/gift_card.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
-
-}  // namespace
-
 GiftCardsDialog::GiftCardsDialog(SaleScreen& screen, QWidget* parent)
     : QDialog(parent), screen_(screen) {
   setObjectName("GiftCardsDialog");

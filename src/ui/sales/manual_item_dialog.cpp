@@ -7,12 +7,10 @@
 #include "money/number_format.h"
 #include "money/tax_settings.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr Money kHintPrice = 2090;
 

@@ -7,12 +7,10 @@
 #include <QVBoxLayout>
 
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 QLabel* AmountLabel(QWidget* parent, const char* name, double scale, const char* colour) {
   auto* label = new QLabel(parent);

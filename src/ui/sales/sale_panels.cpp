@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLayoutItem>
 
+#include "ui/common/qt_text.h"
+
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The total row: the one figure every cashier and customer looks for.
 bool IsTotal(const PanelRow& row) { return row.caption == "Total: "; }

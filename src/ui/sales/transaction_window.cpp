@@ -15,6 +15,7 @@
 #include "sales/transaction_record.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 #include "ui/people/customers_window.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/draft_picker.h"
@@ -26,9 +27,6 @@
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 // Captions of the commands, as the screen shows them.
 constexpr char kAddItem[] = "Add Item";

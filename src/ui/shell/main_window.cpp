@@ -21,14 +21,13 @@
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/startup_wizards.h"
 
 namespace zentil {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Toolbar buttons whose windows belong to the sales screen and administration.
 struct ToolbarButton {

@@ -8,15 +8,9 @@
 #include <QVBoxLayout>
 
 #include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
 
 namespace zentil {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
-
-}  // namespace
-
 BusinessDetailsPage::BusinessDetailsPage(std::string folder, QWidget* parent)
     : QWizardPage(parent), folder_(std::move(folder)) {
   setTitle(kBusinessPageHeading);
