@@ -36,30 +36,11 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
   setModal(mode_ == Mode::kPicker);
   resize(780, 480);
 
-  auto* search_row = new QHBoxLayout;
-  auto* find_label = new QLabel("Find Item:", this);
-  search_ = new QLineEdit(this);
-  search_->setObjectName("FindItem");
-  search_->setMaxLength(259);
-  find_label->setBuddy(search_);
-  clear_ = new QPushButton("Clear", this);
-  clear_->setAutoDefault(false);
-  clear_->setEnabled(false);
-  search_row->addWidget(find_label);
-  search_row->addWidget(search_, 1);
-  search_row->addWidget(clear_);
-
-  list_ = new QTreeWidget(this);
-  list_->setObjectName("ItemsList");
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->setAlternatingRowColors(true);
-  list_->header()->setStretchLastSection(true);
+  ListWindowBody body = BuildListWindowBody(this, "Find Item:", "FindItem", "ItemsList");
+  search_ = body.search;
+  clear_ = body.clear;
+  list_ = body.list;
   SetColumns(list_);
-
-  auto* column = new QVBoxLayout(this);
-  column->addLayout(search_row);
-  column->addWidget(list_, 1);
 
   connect(search_, &QLineEdit::textChanged, this, &ItemsWindow::SearchChanged);
   connect(clear_, &QPushButton::clicked, search_, &QLineEdit::clear);

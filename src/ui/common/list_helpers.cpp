@@ -1,8 +1,40 @@
 #include "ui/common/list_helpers.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace zentil {
+
+ListWindowBody BuildListWindowBody(QWidget* window, const QString& find_label,
+                                   const QString& search_name, const QString& list_name) {
+  ListWindowBody body;
+  auto* column = new QVBoxLayout(window);
+  if (!find_label.isEmpty()) {
+    auto* search_row = new QHBoxLayout;
+    auto* label = new QLabel(find_label, window);
+    body.search = new QLineEdit(window);
+    body.search->setObjectName(search_name);
+    body.search->setMaxLength(259);
+    label->setBuddy(body.search);
+    body.clear = new QPushButton("Clear", window);
+    body.clear->setAutoDefault(false);
+    body.clear->setEnabled(false);
+    search_row->addWidget(label);
+    search_row->addWidget(body.search, 1);
+    search_row->addWidget(body.clear);
+    column->addLayout(search_row);
+  }
+  body.list = new QTreeWidget(window);
+  body.list->setObjectName(list_name);
+  body.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  body.list->setContextMenuPolicy(Qt::CustomContextMenu);
+  body.list->setAlternatingRowColors(true);
+  body.list->header()->setStretchLastSection(true);
+  column->addWidget(body.list, 1);
+  return body;
+}
 
 void SetListColumns(QTreeWidget* list, const std::vector<ListColumn>& columns) {
   QStringList titles;

@@ -3,6 +3,8 @@
 #ifndef ZENTIL_UI_COMMON_LIST_HELPERS_H_
 #define ZENTIL_UI_COMMON_LIST_HELPERS_H_
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTreeWidget>
 #include <string>
@@ -20,6 +22,17 @@ struct ListRow {
   std::string key;
   std::vector<std::string> cells;
 };
+
+// A list window's multi-selection list with a context menu, filling `window`
+// below an optional search row. Each list window builds its body this way.
+struct ListWindowBody {
+  QLineEdit* search = nullptr;   // null without a search row
+  QPushButton* clear = nullptr;  // "Clear" beside the search box
+  QTreeWidget* list = nullptr;
+};
+// `find_label` empty: no search row. Object names let tests find the widgets.
+ListWindowBody BuildListWindowBody(QWidget* window, const QString& find_label,
+                                   const QString& search_name, const QString& list_name);
 
 // Sets the columns of `list` with widths in proportion to `relative_width`.
 void SetListColumns(QTreeWidget* list, const std::vector<ListColumn>& columns);

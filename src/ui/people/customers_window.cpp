@@ -30,16 +30,8 @@ CustomersWindow::CustomersWindow(std::string folder, Prompter& prompter, Mode mo
   setModal(mode_ == Mode::kPicker);
   resize(560, 400);
 
-  list_ = new QTreeWidget(this);
-  list_->setObjectName("CustomersList");
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->setAlternatingRowColors(true);
-  list_->header()->setStretchLastSection(true);
+  list_ = BuildListWindowBody(this, "", "", "CustomersList").list;
   SetColumns(list_);
-
-  auto* column = new QVBoxLayout(this);
-  column->addWidget(list_, 1);
 
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (mode_ == Mode::kPicker) {

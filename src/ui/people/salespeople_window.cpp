@@ -40,30 +40,11 @@ SalespeopleWindow::SalespeopleWindow(std::string folder, const StaffActor& actor
   setModal(mode_ == Mode::kPicker);
   resize(560, 420);
 
-  auto* search_row = new QHBoxLayout;
-  auto* find_label = new QLabel("Find SalesPerson:", this);
-  search_ = new QLineEdit(this);
-  search_->setObjectName("FindSalesperson");
-  search_->setMaxLength(259);
-  find_label->setBuddy(search_);
-  clear_ = new QPushButton("Clear", this);
-  clear_->setAutoDefault(false);
-  clear_->setEnabled(false);
-  search_row->addWidget(find_label);
-  search_row->addWidget(search_, 1);
-  search_row->addWidget(clear_);
-
-  list_ = new QTreeWidget(this);
-  list_->setObjectName("SalespeopleList");
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->setAlternatingRowColors(true);
-  list_->header()->setStretchLastSection(true);
+  ListWindowBody body = BuildListWindowBody(this, "Find SalesPerson:", "FindSalesperson", "SalespeopleList");
+  search_ = body.search;
+  clear_ = body.clear;
+  list_ = body.list;
   SetColumns(list_);
-
-  auto* column = new QVBoxLayout(this);
-  column->addLayout(search_row);
-  column->addWidget(list_, 1);
 
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     search_text_ = SalespeopleSearchText(text.toStdString());
