@@ -62,39 +62,31 @@ void Escape(std::string_view text, std::string* out) {
 
 // Decodes one name or value: '+' is a space, %XY a byte (bad digits count as
 // 0), a zero byte is dropped, and a '%' without two characters after it ends
-// the item. Invalid UTF-8 becomes U+FFFD.
+// the item. Invalid UTF-8 becomes U+FFFD. One pass: decoding only shrinks the
+// text, so it is written straight into the reused buffer of `out`, noting on
+// the way whether any byte needs the UTF-8 check.
 void Unescape(std::string_view raw, std::string* out) {
-  size_t first = 0;
-  while (first < raw.size() && raw[first] != '%' && raw[first] != '+') ++first;
-  if (first == raw.size()) {
-    out->assign(raw);
-  } else {
-    // Decoding only shrinks the text, so it is written in place of a copy.
-    out->resize(raw.size());
-    char* begin = out->data();
-    std::memcpy(begin, raw.data(), first);
-    char* dest = begin + first;
-    for (size_t i = first; i < raw.size(); ++i) {
-      char c = raw[i];
-      if (c == '+') {
-        *dest++ = ' ';
-      } else if (c == '%') {
-        if (i + 2 >= raw.size()) break;
-        char byte = static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
-        i += 2;
-        if (byte != '\0') *dest++ = byte;
-      } else {
-        *dest++ = c;
-      }
+  const char* src = raw.data();
+  const size_t size = raw.size();
+  if (out->size() < size) out->resize(size);
+  char* begin = out->data();
+  char* dest = begin;
+  unsigned char high = 0;
+  for (size_t i = 0; i < size; ++i) {
+    char c = src[i];
+    if (c == '%') {
+      if (i + 2 >= size) break;
+      c = static_cast<char>(HexValue(src[i + 1]) * 16 + HexValue(src[i + 2]));
+      i += 2;
+      if (c == '\0') continue;
+    } else if (c == '+') {
+      c = ' ';
     }
-    out->resize(static_cast<size_t>(dest - begin));
+    high |= static_cast<unsigned char>(c);
+    *dest++ = c;
   }
-  for (char c : *out) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      if (!IsValidUtf8(*out)) *out = RepairUtf8(*out);
-      break;
-    }
-  }
+  out->resize(static_cast<size_t>(dest - begin));
+  if ((high & 0x80) != 0 && !IsValidUtf8(*out)) *out = RepairUtf8(*out);
 }
 
 // Splits file text into pairs and stores each one with a non-empty name as an
@@ -102,21 +94,22 @@ void Unescape(std::string_view raw, std::string* out) {
 // are reused, so a record loaded again and again keeps its string buffers.
 void DecodeInto(std::string_view text, std::vector<RecordField>* out, size_t start = 0) {
   size_t count = start;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t name_end = pos;
-    while (name_end < text.size() && text[name_end] != '=' && text[name_end] != '&') ++name_end;
-    std::string_view raw_name = text.substr(pos, name_end - pos);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* name_end = p;
+    while (name_end < end && *name_end != '=' && *name_end != '&') ++name_end;
+    std::string_view raw_name(p, static_cast<size_t>(name_end - p));
     std::string_view raw_value;
-    pos = name_end;
-    if (pos < text.size() && text[pos] == '=') {
-      ++pos;
-      size_t value_end = pos;
-      while (value_end < text.size() && text[value_end] != '&') ++value_end;
-      raw_value = text.substr(pos, value_end - pos);
-      pos = value_end;
+    p = name_end;
+    if (p < end && *p == '=') {
+      ++p;
+      const void* amp = std::memchr(p, '&', static_cast<size_t>(end - p));
+      const char* value_end = amp != nullptr ? static_cast<const char*>(amp) : end;
+      raw_value = std::string_view(p, static_cast<size_t>(value_end - p));
+      p = value_end;
     }
-    if (pos < text.size()) ++pos;  // the '&'
+    if (p < end) ++p;  // the '&'
     if (count == out->size()) out->emplace_back();
     RecordField& field = (*out)[count];
     Unescape(raw_name, &field.name);
