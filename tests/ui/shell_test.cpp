@@ -23,6 +23,8 @@
 #include "store/table.h"
 #include "support/test_env.h"
 #include "ui/common/balloon.h"
+#include "ui/sales/sales_screen_host.h"
+#include "ui/sales/transaction_window.h"
 #include "ui/shell/application.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/mail_client.h"
@@ -203,6 +205,31 @@ TEST_F(ShellTest, LogonDialogChecksAndEnablesThePasswordBox) {
   dialog.logon_button()->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.logged_on_key(), admin);
+}
+
+TEST_F(ShellTest, TrayExitAsksAboutAnUnfinishedSaleFirst) {
+  auto [admin, seller] = MakeBusiness();
+  (void)admin;
+  MainWindow window(prompter_);
+  ASSERT_TRUE(window.Initialize());
+  window.SetLoggedOn(seller);
+  window.RunCommand(kCmdSalesScreen);
+  TransactionWindow* sales = window.sales_host()->sales_screen();
+  ASSERT_NE(sales, nullptr);
+  ManualItemForm line;
+  line.code = "M1";
+  line.description = "Loose tea";
+  line.value_text = "4.00";
+  ASSERT_EQ(sales->screen().AddManualItem(line), std::nullopt);
+
+  prompter_.Clear();
+  prompter_.Answer("Cancel");
+  window.RunCommand(kCmdTrayExitTurnOff);
+  ASSERT_FALSE(prompter_.log().empty());
+  EXPECT_EQ(prompter_.log().front().rfind("? Confirm Clear Transaction | ", 0), 0u)
+      << prompter_.log().front();
+  EXPECT_EQ(window.sales_host()->sales_screen(), sales) << "the kept sale stays on screen";
+  EXPECT_EQ(sales->screen().Rows().size(), 1u);
 }
 
 TEST_F(ShellTest, CommandsFollowTheLoggedOnLevel) {

@@ -360,7 +360,9 @@ void MainWindow::RunCommand(int id) {
       hide();
       return;
     case kCmdTrayExitTurnOff:
-      QuitProgram();
+      // An unfinished sale gets the sales screen's question (and its void log
+      // line) before the program ends.
+      if (sales_->CloseSalesScreen()) QuitProgram();
       return;
     case kCmdToolbarTransaction:
     case kCmdSalesScreen:
@@ -379,14 +381,15 @@ void MainWindow::RunCommand(int id) {
 }
 
 Response MainWindow::HandleCommands(const std::vector<std::string>& args) {
-  TransactionImporter import;
+  TransactionImporter run_import;
   if (importer_) {
-    import = [this](const std::string& path) { importer_(path);
-    RefreshTodo(false);
-  };
+    run_import = [this](const std::string& path) {
+      importer_(path);
+      RefreshTodo(false);
+    };
+  }
+  return RunMainWindowCommands(args, run_import);
 }
-return RunMainWindowCommands(args, import);
-}  // namespace zentil
 
 void MainWindow::ReceiveForwardedCommandLine(const std::vector<std::string>& args) {
   last_forwarded_ = args;
