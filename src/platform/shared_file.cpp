@@ -89,8 +89,18 @@ Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out
 FileHandle OpenRetrying(int dir_fd, const char* path, FileAccess access, int budget_ms, int* error,
                         long long* size) {
   FileHandle handle;
-  Attempt result = RetryOnSharingViolation(
-      budget_ms, [&] { return TryOpen(dir_fd, path, access, &handle, size); });
+  // The attempt reaches its arguments through one pointer, so the function
+  // object holds it in place and an open allocates nothing.
+  struct Request {
+    int dir_fd;
+    const char* path;
+    FileAccess access;
+    FileHandle* handle;
+    long long* size;
+  } request{dir_fd, path, access, &handle, size};
+  Attempt result = RetryOnSharingViolation(budget_ms, [&request] {
+    return TryOpen(request.dir_fd, request.path, request.access, request.handle, request.size);
+  });
   if (error != nullptr) *error = result.ok ? 0 : result.error;
   return handle;
 }

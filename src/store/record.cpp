@@ -15,6 +15,10 @@
 #include <map>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/shared_file.h"
 #include "platform/utf16.h"
 #include "store/table.h"
@@ -39,13 +43,19 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
-// A character that is not a hex digit counts as 0 when decoding.
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
+// The value of each byte as a hex digit; a character that is not a hex digit
+// counts as 0 when decoding.
+struct HexDigits {
+  unsigned char value[256] = {};
+  constexpr HexDigits() {
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
+  }
+};
+constexpr HexDigits kHexDigits;
+
+int HexValue(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 void Escape(std::string_view text, std::string* out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -72,21 +82,60 @@ void Unescape(std::string_view raw, std::string* out) {
   char* begin = out->data();
   char* dest = begin;
   unsigned char high = 0;
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = 0;
+  bool cut = false;  // a '%' without two characters after it ended the item
+#if defined(__SSE2__)
+  // Sixteen bytes at a time up to the next '%', with '+' made a space. A block
+  // is stored whole and the bytes past the '%' are written over later; the
+  // output never runs ahead of the input, so a block taken while sixteen input
+  // bytes remain also fits in the output.
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i plus = _mm_set1_epi8('+');
+  const __m128i space = _mm_set1_epi8(' ');
+  while (i + 16 <= size) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i is_plus = _mm_cmpeq_epi8(block, plus);
+    block = _mm_or_si128(_mm_andnot_si128(is_plus, block), _mm_and_si128(is_plus, space));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), block);
+    unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, percent)));
+    unsigned run = escapes == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(escapes));
+    if ((static_cast<unsigned>(_mm_movemask_epi8(block)) & ((1u << run) - 1)) != 0) high = 0x80;
+    dest += run;
+    i += run;
+    if (escapes == 0) continue;
+    if (i + 2 >= size) {
+      cut = true;
+      break;
+    }
+    char c = static_cast<char>(HexValue(src[i + 1]) * 16 + HexValue(src[i + 2]));
+    i += 3;
+    high |= static_cast<unsigned char>(c);
+    *dest = c;
+    dest += c != '\0';
+  }
+#endif
+  for (; i < size && !cut; ++i) {
     char c = src[i];
-    if (c == '%') {
+    if (c == '%') [[unlikely]] {
       if (i + 2 >= size) break;
       c = static_cast<char>(HexValue(src[i + 1]) * 16 + HexValue(src[i + 2]));
       i += 2;
-      if (c == '\0') continue;
-    } else if (c == '+') {
-      c = ' ';
+      high |= static_cast<unsigned char>(c);
+      *dest = c;
+      dest += c != '\0';
+      continue;
     }
+    c = c == '+' ? ' ' : c;
     high |= static_cast<unsigned char>(c);
     *dest++ = c;
   }
-  out->resize(static_cast<size_t>(dest - begin));
-  if ((high & 0x80) != 0 && !IsValidUtf8(*out)) *out = RepairUtf8(*out);
+  size_t length = static_cast<size_t>(dest - begin);
+  out->resize(length);
+  if ((high & 0x80) == 0) return;
+  // Plain ASCII before the first high byte needs no check.
+  size_t first = 0;
+  while (static_cast<unsigned char>(begin[first]) < 0x80) ++first;
+  if (!IsValidUtf8(std::string_view(begin + first, length - first))) *out = RepairUtf8(*out);
 }
 
 // Splits file text into pairs and stores each one with a non-empty name as an
