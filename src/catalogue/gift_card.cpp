@@ -104,8 +104,8 @@ GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std:
     const std::string question = "This gift card only has " +
                                  FormatMoney(currency, card->available_amount) +
                                  ". Apply this amount to the purchase?";
-    if (prompter.Ask("Insufficient Funds", question, {"Apply", "Cancel"}, PromptIcon::kQuestion) !=
-        0) {
+    if (prompter.Ask("Insufficient Funds", question, {"Apply", "No", "Cancel"},
+                     PromptIcon::kQuestion) != 0) {
       return result;
     }
     amount = card->available_amount;

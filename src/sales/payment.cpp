@@ -17,8 +17,6 @@ constexpr char kAmountMustBePositive[] =
     "Amount must be positive value. Enter a proper currency value for Amount Tendered.";
 constexpr char kOverpayment[] = "Overpayment not allowed.";
 constexpr char kTenderedTooLittle[] = "Total amount tendered cannot be less than total amount due.";
-constexpr char kNoGiftCard[] = "No gift code matches the entered code. Enter a different code.";
-constexpr char kEmptyGiftCard[] = "The balance for this gift card is empty.";
 constexpr char kNoGateway[] =
     "Please set up a payment account under Options -> Credit Card Gateways.";
 constexpr char kTwoDigitsOnly[] =
@@ -221,28 +219,14 @@ PaymentSession::AddStatus PaymentSession::TryAdd(std::optional<FieldError>* erro
         return AddStatus::kRefused;
       }
     } else {
-      std::optional<GiftCard> card = OpenGiftCard(folder_, *code);
-      if (!card) {
-        *error = FieldError{kPaymentGiftCardField, "", kNoGiftCard};
+      GiftCardPaymentResult spent =
+          ApplyGiftCardPayment(folder_, *code, payment.amount, settings_.currency, prompter_);
+      if (!spent.applied) {
+        if (spent.message.empty()) return AddStatus::kEnded;  // declined at the question
+        *error = FieldError{kPaymentGiftCardField, "", spent.message};
         return AddStatus::kRefused;
       }
-      if (card->available_amount <= 0) {
-        *error = FieldError{kPaymentGiftCardField, "", kEmptyGiftCard};
-        return AddStatus::kRefused;
-      }
-      if (card->available_amount < payment.amount) {
-        std::string question = "This gift card only has " + MoneyText(card->available_amount) +
-                               ". Apply this amount to the purchase?";
-        if (prompter_.Ask("Insufficient Funds", question, {"Apply", "No", "Cancel"},
-                          PromptIcon::kQuestion) != 0) {
-          return AddStatus::kEnded;
-        }
-        payment.amount = card->available_amount;
-      }
-      if (!SpendGiftCard(folder_, *code, payment.amount)) {
-        *error = FieldError{kPaymentGiftCardField, "", kNoGiftCard};
-        return AddStatus::kRefused;
-      }
+      payment.amount = spent.amount;
     }
     payment.gift_card_code = *code;
     payment.reference = *code;

@@ -99,7 +99,7 @@ TEST_F(GiftCardTest, InsufficientFundsQuestionNamesTheBalance) {
   EXPECT_EQ(r.amount, 2000);
   EXPECT_EQ(prompter.log(),
             std::vector<std::string>{"? Insufficient Funds | This gift card only has $20.00. "
-                                     "Apply this amount to the purchase? | Apply | Cancel"});
+                                     "Apply this amount to the purchase? | Apply | No | Cancel"});
 }
 
 TEST_F(GiftCardTest, RefundOntoANewCardAndUndo) {
