@@ -138,6 +138,22 @@ void Unescape(std::string_view raw, std::string* out) {
   if (!IsValidUtf8(std::string_view(begin + first, length - first))) *out = RepairUtf8(*out);
 }
 
+// The first '=' or '&' in [p, end), or end.
+const char* FindNameEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i amp = _mm_set1_epi8('&');
+  for (; end - p >= 16; p += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, equals), _mm_cmpeq_epi8(block, amp))));
+    if (hits != 0) return p + __builtin_ctz(hits);
+  }
+#endif
+  while (p < end && *p != '=' && *p != '&') ++p;
+  return p;
+}
+
 // Splits file text into pairs and stores each one with a non-empty name as an
 // unchanged field in `out`, from index `start` on; the fields already there
 // are reused, so a record loaded again and again keeps its string buffers.
@@ -146,8 +162,7 @@ void DecodeInto(std::string_view text, std::vector<RecordField>* out, size_t sta
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* name_end = p;
-    while (name_end < end && *name_end != '=' && *name_end != '&') ++name_end;
+    const char* name_end = FindNameEnd(p, end);
     std::string_view raw_name(p, static_cast<size_t>(name_end - p));
     std::string_view raw_value;
     p = name_end;
