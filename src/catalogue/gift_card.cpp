@@ -2,6 +2,7 @@
 
 #include "money/number_format.h"
 #include "store/record.h"
+#include "store/record_update.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -26,15 +27,17 @@ bool OpenLive(const std::string& folder, const std::string& code, Record& record
   return true;
 }
 
-// AvailableAmount + delta on a live card, written at once. Two tills changing
-// one card at the same moment are not serialised beyond the record save; the
-// card is used at one till at a time.
+// AvailableAmount + delta on a live card, read and written under the card's
+// lock so two tills using one card at the same moment never lose a change.
+// A spend larger than what is left at that moment is refused.
 bool AdjustBalance(const std::string& folder, const std::string& code, Money delta) {
-  Record record;
-  if (!OpenLive(folder, code, record)) return false;
-  record.SetInt64(kGiftCardAvailableAmountField,
-                  record.GetInt64(kGiftCardAvailableAmountField) + delta);
-  return record.Flush();
+  return UpdateRecord(GiftCardsTable(folder), code, [delta](Record& card) {
+    if (card.GetFlag(kGiftCardDeletedField, true)) return false;
+    Money available = card.GetInt64(kGiftCardAvailableAmountField);
+    if (delta < 0 && available < -delta) return false;
+    card.SetInt64(kGiftCardAvailableAmountField, available + delta);
+    return true;
+  });
 }
 
 }  // namespace
@@ -88,34 +91,39 @@ GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std:
                                            Money tendered, const CurrencyFormat& currency,
                                            Prompter& prompter) {
   GiftCardPaymentResult result;
-  const std::optional<GiftCard> card = OpenGiftCard(folder, code);
-  if (!card) {
-    result.message = kNoCardMessage;
-    return result;
-  }
-  if (card->available_amount <= 0) {
-    result.message = kEmptyCardMessage;
-    return result;
-  }
   // Nothing to spend; a negative amount would charge the card up.
   if (tendered <= 0) return result;
-  Money amount = tendered;
-  if (card->available_amount < tendered) {
-    const std::string question = "This gift card only has " +
-                                 FormatMoney(currency, card->available_amount) +
-                                 ". Apply this amount to the purchase?";
-    if (prompter.Ask("Insufficient Funds", question, {"Apply", "No", "Cancel"},
-                     PromptIcon::kQuestion) != 0) {
+  // The spend is refused when another till took from the card since it was
+  // read; the card is then read and checked again (a few times: a card that
+  // cannot be written at all is reported as not found).
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::optional<GiftCard> card = OpenGiftCard(folder, code);
+    if (!card) {
+      result.message = kNoCardMessage;
       return result;
     }
-    amount = card->available_amount;
+    if (card->available_amount <= 0) {
+      result.message = kEmptyCardMessage;
+      return result;
+    }
+    Money amount = tendered;
+    if (card->available_amount < tendered) {
+      const std::string question = "This gift card only has " +
+                                   FormatMoney(currency, card->available_amount) +
+                                   ". Apply this amount to the purchase?";
+      if (prompter.Ask("Insufficient Funds", question, {"Apply", "No", "Cancel"},
+                       PromptIcon::kQuestion) != 0) {
+        return result;
+      }
+      amount = card->available_amount;
+    }
+    if (SpendGiftCard(folder, code, amount)) {
+      result.applied = true;
+      result.amount = amount;
+      return result;
+    }
   }
-  if (!SpendGiftCard(folder, code, amount)) {
-    result.message = kNoCardMessage;
-    return result;
-  }
-  result.applied = true;
-  result.amount = amount;
+  result.message = kNoCardMessage;
   return result;
 }
 

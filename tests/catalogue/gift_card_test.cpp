@@ -1,6 +1,8 @@
 #include "catalogue/gift_card.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "store/record.h"
 #include "store/table.h"
@@ -37,6 +39,32 @@ TEST_F(GiftCardTest, IssueSpendGiveBackDelete) {
   EXPECT_FALSE(SpendGiftCard(data_folder(), "GC1", 1));
   EXPECT_FALSE(GiveBackToGiftCard(data_folder(), "GC1", 1));
   EXPECT_EQ(GiftCardBalance(data_folder(), "GC1"), 0);
+}
+
+TEST_F(GiftCardTest, TwoTillsSpendingFromOneCardLoseNothingAndNeverOverdraw) {
+  ASSERT_TRUE(IssueGiftCard(data_folder(), "SHARED", 10000));
+  // Two processes each try 60 spends of 1.00 from a card holding 100.00: every
+  // spend must be counted, and the card must stop at zero.
+  constexpr int kTills = 2;
+  constexpr int kTries = 60;
+  pid_t tills[kTills];
+  for (pid_t& till : tills) {
+    till = fork();
+    if (till == 0) {
+      int spent = 0;
+      for (int i = 0; i < kTries; ++i) spent += SpendGiftCard(data_folder(), "SHARED", 100) ? 1 : 0;
+      _exit(spent);
+    }
+  }
+  int spent = 0;
+  for (pid_t till : tills) {
+    int status = 0;
+    waitpid(till, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    spent += WEXITSTATUS(status);
+  }
+  EXPECT_EQ(spent, 100);
+  EXPECT_EQ(GiftCardBalance(data_folder(), "SHARED"), 0);
 }
 
 TEST_F(GiftCardTest, RecordWithoutDeletedFieldDoesNotExist) {
