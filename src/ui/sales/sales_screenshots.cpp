@@ -15,6 +15,7 @@
 #include "store/record.h"
 #include "store/table.h"
 #include "ui/common/balloon.h"
+#include "ui/common/screenshot_camera.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/customer_display.h"
 #include "ui/sales/draft_picker.h"
@@ -25,31 +26,6 @@
 
 namespace zentil {
 namespace {
-
-// Answers every question with its first button and records nothing.
-class FirstButtonPrompter : public Prompter {
- public:
-  int Ask(const std::string&, const std::string&, const std::vector<std::string>&,
-          PromptIcon) override {
-    return 0;
-  }
-  void Tell(const std::string&, const std::string&, PromptIcon) override {}
-};
-
-class Camera {
- public:
-  explicit Camera(QString folder) : folder_(std::move(folder)) {}
-  void Shoot(QWidget* widget, const QString& name) {
-    widget->show();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    if (widget->grab().save(QDir(folder_).filePath(name + ".png"))) ++written_;
-  }
-  int written() const { return written_; }
-
- private:
-  QString folder_;
-  int written_ = 0;
-};
 
 void SampleData(const DataFolder& folder) {
   TaxSettings taxes;
@@ -106,7 +82,7 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
   DataFolder business(data_folder);
   SampleData(business);
   FirstButtonPrompter prompter;
-  Camera camera(folder);
+  ScreenshotCamera camera(folder);
 
   TransactionWindow window(business, prompter);
   window.SetLoggedOn(SomeSalesperson(data_folder));

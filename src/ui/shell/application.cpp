@@ -20,6 +20,7 @@
 #include "store/table.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
+#include "ui/common/screenshot_camera.h"
 #include "ui/sales/sales_screenshots.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/main_window.h"
@@ -106,31 +107,6 @@ int RunDesktop(int argc, char** argv) {
 
 namespace {
 
-// Answers every question with a fixed button, for rendering.
-class CannedPrompter : public Prompter {
- public:
-  int Ask(const std::string&, const std::string&, const std::vector<std::string>&,
-          PromptIcon) override {
-    return 0;
-  }
-  void Tell(const std::string&, const std::string&, PromptIcon) override {}
-};
-
-class Shooter {
- public:
-  explicit Shooter(QString folder) : folder_(std::move(folder)) {}
-  void Shoot(QWidget* widget, const QString& name) {
-    widget->show();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    if (widget->grab().save(QDir(folder_).filePath(name + ".png"))) ++written_;
-  }
-  int written() const { return written_; }
-
- private:
-  QString folder_;
-  int written_ = 0;
-};
-
 void AddSalesperson(const std::string& folder, const char* first, const char* last) {
   Record staff;
   staff.New(TablePath(folder, kStaffTable));
@@ -148,8 +124,8 @@ int RenderScreenshots(const QString& folder) {
   QDir(data).removeRecursively();
   setenv("ZENTIL_APPDATA", QDir(data).filePath("appdata").toUtf8().constData(), 1);
   setenv("ZENTIL_CONFIG", QDir(data).filePath("config").toUtf8().constData(), 1);
-  Shooter shooter(folder);
-  CannedPrompter canned;
+  ScreenshotCamera shooter(folder);
+  FirstButtonPrompter canned;
   const std::string primary = PrimaryDataFolder();
 
   // First run: the Quick Start wizard, its refusal balloon and the second page.
