@@ -232,6 +232,32 @@ TEST_F(ShellTest, TrayExitAsksAboutAnUnfinishedSaleFirst) {
   EXPECT_EQ(sales->screen().Rows().size(), 1u);
 }
 
+TEST_F(ShellTest, ARunningProgramRaisesTheBackupReminderWhenItFallsDue) {
+  auto [admin, seller] = MakeBusiness();
+  (void)seller;
+  {
+    Record item;  // an item, so the first-item task is done
+    item.NewWithKey(TablePath(data_folder(), kItemsTable), "TEA");
+    item.SetText("Description", "Tea");
+    Record company;  // and the salesperson and options tasks too
+    company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
+    company.SetText(kTodoStaffField, "1");
+    company.SetText(kTodoOptionField, "1");
+  }
+  MainWindow window(prompter_);
+  ASSERT_TRUE(window.Initialize());
+  window.SetLoggedOn(admin);
+  ClearLastBalloon();
+  window.RefreshTodoOnTimer();
+  EXPECT_EQ(LastBalloonText().toStdString(), "") << "nothing new, no balloon";
+
+  // A month passes with the program running.
+  clock().Advance(31 * 86400);
+  window.RefreshTodoOnTimer();
+  EXPECT_EQ(LastBalloonText().toStdString(),
+            "It is a month since you last backed-up your data. Click here to backup today.");
+}
+
 TEST_F(ShellTest, CommandsFollowTheLoggedOnLevel) {
   auto [admin, seller] = MakeBusiness();
   MainWindow window(prompter_);

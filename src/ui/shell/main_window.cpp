@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@
 
 namespace zentil {
 namespace {
+
+constexpr int kTodoRefreshMilliseconds = 15 * 60 * 1000;
 
 // Toolbar buttons whose windows belong to the sales screen and administration.
 struct ToolbarButton {
@@ -52,6 +55,12 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   BuildToolbar();
   BuildCentralArea();
   BuildTray();
+  // A program left running for weeks still raises the backup and card
+  // reminders: the to-do list is recomputed now and then, with a balloon only
+  // when a task appeared.
+  auto* todo_timer = new QTimer(this);
+  connect(todo_timer, &QTimer::timeout, this, &MainWindow::RefreshTodoOnTimer);
+  todo_timer->start(kTodoRefreshMilliseconds);
   setup_ = new SetupCommands(*data_folder_, prompter_, this);
   connect(setup_, &SetupCommands::ActorChanged, this, [this] {
     actor_ = CurrentStaff(data_folder_->path(), actor_.key);
@@ -286,6 +295,12 @@ bool MainWindow::ShowLogonDialog() {
   if (dialog.exec() != QDialog::Accepted) return false;
   SetLoggedOn(dialog.logged_on_key());
   return true;
+}
+
+void MainWindow::RefreshTodoOnTimer() {
+  const std::vector<int> before = todo_.tasks;
+  RefreshTodo(false);
+  if (todo_.tasks != before) RefreshTodo(true);
 }
 
 void MainWindow::RefreshTodo(bool show_balloon) {

@@ -71,6 +71,9 @@ class MainWindow : public QMainWindow {
   QWidget* explorer_bar() const { return explorer_; }
   QMenu* tray_menu() const { return tray_menu_; }
   SalesScreenHost* sales_host() const { return sales_; }
+  // The periodic to-do refresh: recomputes the flags and shows a balloon when
+  // a task appeared since the last refresh.
+  void RefreshTodoOnTimer();
   const TodoView& todo_view() const { return todo_; }
   const std::vector<std::string>& last_forwarded() const { return last_forwarded_; }
   QString caption_text() const { return caption_->text(); }
@@ -110,7 +113,7 @@ class MainWindow : public QMainWindow {
   QLabel* logon_status_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
-  SetupCommands* setup_ = nullptr;  // items, salespeople, customers, options
+  SetupCommands* setup_ = nullptr;    // items, salespeople, customers, options
   SalesScreenHost* sales_ = nullptr;  // the sales screen and the dual screen
 };
 
