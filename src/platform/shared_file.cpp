@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -229,6 +231,20 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+bool RemoveAbandonedTemp(int dir_fd, const char* name) {
+  // The names ReplaceFileContents gives: ".~" + 16 hex digits + ".tmp".
+  std::string_view text(name);
+  if (text.size() != 22 || text.substr(0, 2) != ".~" || text.substr(18) != ".tmp") return false;
+  for (char c : text.substr(2, 16)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  constexpr std::time_t kAbandonedAfterSeconds = 3600;
+  if (std::time(nullptr) - st.st_mtime < kAbandonedAfterSeconds) return false;
+  return unlinkat(dir_fd, name, 0) == 0;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {

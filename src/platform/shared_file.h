@@ -87,6 +87,12 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms);
 // The caller keeps holding the lock on the old file until this returns.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
 
+// A save killed between writing its temporary file and renaming it leaves the
+// temporary file behind. Removes `name` in the open directory `dir_fd` when it
+// is such a file and older than an hour (no save takes that long); anything
+// else is left alone. Returns whether a file was removed.
+bool RemoveAbandonedTemp(int dir_fd, const char* name);
+
 // Reads a whole open file from its start.
 bool ReadAll(int fd, std::string* out);
 

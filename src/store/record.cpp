@@ -799,8 +799,14 @@ bool RecordEnumerator::Next() {
     int dir_fd = dirfd(dir);
     while (struct dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;
-      // Only <key>.dat; temporary files of saves in progress end otherwise.
-      if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
+      // Only <key>.dat; temporary files of saves in progress end otherwise,
+      // and those a killed save left behind long ago are cleared on the way.
+      if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") {
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
+          RemoveAbandonedTemp(dir_fd, entry->d_name);
+        }
+        continue;
+      }
       // Folders, pipes, sockets and devices hold no record (a pipe would block
       // the open); links and entries of unknown type are opened and checked.
       if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <set>
@@ -475,6 +476,29 @@ TEST_F(RecordTest, EnumeratorVisitsEveryRecordAndFlushesChanges) {
   for (int i = 1; i <= 5; ++i) {
     EXPECT_EQ(ReadFile(FileOf(std::to_string(i))), "N=" + std::to_string(i) + "&Seen=1");
   }
+}
+
+TEST_F(RecordTest, EnumeratorClearsTemporaryFilesThatKilledSavesLeftLongAgo) {
+  WriteFile(FileOf("1"), "N=1");
+  const std::string abandoned = table_ + "/.~00000000000000aa.tmp";
+  const std::string in_progress = table_ + "/.~00000000000000bb.tmp";
+  const std::string look_alike = table_ + "/.~not-a-save-file.tmp";
+  for (const std::string& path : {abandoned, in_progress, look_alike}) WriteFile(path, "N=9");
+  auto age = [](const std::string& path, std::time_t seconds) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+  age(abandoned, 2 * 3600);
+  age(look_alike, 2 * 3600);
+  age(in_progress, 60);
+
+  Record record;
+  int loaded = 0;
+  for (RecordEnumerator walk(table_, record); walk.Next();) ++loaded;
+  EXPECT_EQ(loaded, 1);
+  EXPECT_FALSE(std::filesystem::exists(abandoned));
+  EXPECT_TRUE(std::filesystem::exists(in_progress)) << "a save may still be writing it";
+  EXPECT_TRUE(std::filesystem::exists(look_alike)) << "not a name saves use";
 }
 
 TEST_F(RecordTest, EnumeratorOfAMissingFolderFinishesAtOnce) {
