@@ -42,13 +42,25 @@ bool LogonNeedsPassword(const std::string& folder, const std::string& key) {
   return LoadStaffMember(folder, key, &m) && m.has_password;
 }
 
+constexpr char kSelectSalesperson[] = "Please select a Salesperson.";
+
+std::optional<FieldError> CheckSalespersonChosen(const std::string& folder,
+                                                 const std::string& key) {
+  // A key whose record has gone since the list was filled is no choice at all.
+  if (key.empty() || !Record::Exists(TablePath(folder, kStaffTable), key)) {
+    return FieldError{kLogonUserNameField, "", kSelectSalesperson};
+  }
+  return std::nullopt;
+}
+
 LogonResult TryLogon(const std::string& folder, const std::string& key,
                      const std::string& password) {
   LogonResult result;
   Record staff;
-  // A key whose record has gone since the list was filled is no choice at all.
-  if (key.empty() || !staff.Open(TablePath(folder, kStaffTable), key)) {
-    result.error = FieldError{kLogonUserNameField, "", "Please select a Salesperson."};
+  result.error = CheckSalespersonChosen(folder, key);
+  if (result.error) return result;
+  if (!staff.Open(TablePath(folder, kStaffTable), key)) {  // removed meanwhile
+    result.error = FieldError{kLogonUserNameField, "", kSelectSalesperson};
     return result;
   }
   bool upgraded = false;

@@ -57,6 +57,10 @@ enum class PasswordResetOutcome {
   kFailed,      // nothing changed (no such salesperson, no random bytes, unwritable record)
 };
 
+// The logon dialog's first check, shared by "OK" and "Reset Password": a
+// salesperson whose record still exists is selected.
+std::optional<FieldError> CheckSalespersonChosen(const std::string& folder, const std::string& key);
+
 // "Reset Password" for the selected salesperson: asks through `prompter`,
 // stores a fresh temporary password before handing the mail to `sender`, so
 // the password stays changed when sending fails.

@@ -81,8 +81,8 @@ void LogonDialog::TryLogOn() {
 
 void LogonDialog::ResetPasswordClicked() {
   const std::string key = SelectedKey();
-  if (key.empty()) {
-    ShowBalloon(user_box_, "Please select a Salesperson.");
+  if (std::optional<FieldError> error = CheckSalespersonChosen(folder_, key)) {
+    ShowBalloon(user_box_, QString::fromStdString(error->message));
     return;
   }
   ResetPassword(folder_, key, prompter_, mail_);
