@@ -356,8 +356,8 @@ class Till {
       if (!result.closed) return true;
       PaymentOutcome outcome = session_->Outcome();
       session_.reset();
-      if (!screen_.CompletePayment(outcome)) return Refuse("the paid sale could not be stored");
-      return true;
+      // A sale that could not be stored is reported through the prompter.
+      return screen_.CompletePayment(outcome);
     }
     // cancel
     if (session_->Cancel()) session_.reset();

@@ -588,7 +588,13 @@ PaymentSession SaleScreen::BeginPayment(CardCharger* charger,
 }
 
 bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
-  if (!SavePaidSale(folder_, sale_, outcome)) return false;
+  if (!SavePaidSale(folder_, sale_, outcome)) {
+    prompter_.Tell("Error",
+                   "The sale could not be stored. Check that the data folder can be written, "
+                   "then pay again.",
+                   PromptIcon::kError);
+    return false;
+  }
   selected_.clear();
   // The paid sale cannot be changed any more: its stored taxes are shown.
   RecomputeSaleTotals(folder_, sale_, Changeable());

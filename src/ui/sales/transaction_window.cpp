@@ -490,12 +490,8 @@ void TransactionWindow::Pay() {
     return ApplyGiftCardDialog::AskCode(owner != nullptr ? owner : this);
   });
   PaymentDialog dialog(session, this);
-  if (RunModal(dialog) == QDialog::Accepted && !screen_.CompletePayment(session.Outcome())) {
-    prompter_.Tell("Error",
-                   "The sale could not be stored. Check that the data folder can be written, "
-                   "then pay again.",
-                   PromptIcon::kError);
-  }
+  // A sale that cannot be stored is reported by the screen model.
+  if (RunModal(dialog) == QDialog::Accepted) screen_.CompletePayment(session.Outcome());
   Refresh();
   FocusCodeBox();
 }
