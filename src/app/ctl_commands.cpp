@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "app/request_client.h"
 #include "app/till_command.h"
 #include "money/data_folder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "people/privileges.h"
 #include "store/settings_store.h"
 

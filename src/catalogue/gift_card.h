@@ -10,7 +10,7 @@
 #include <string>
 
 #include "money/currency_format.h"
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "money/money.h"
 #include "platform/prompter.h"
 

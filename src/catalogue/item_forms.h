@@ -11,7 +11,7 @@
 
 #include "catalogue/item_record.h"
 #include "money/currency_format.h"
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "money/money.h"
 #include "money/tax_settings.h"
 

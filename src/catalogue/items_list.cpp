@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
 #include "store/record.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "platform/prompter.h"
 
 namespace zentil {

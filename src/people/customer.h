@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "platform/prompter.h"
 
 namespace zentil {

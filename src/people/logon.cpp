@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "people/password.h"
 #include "people/people_text.h"
 #include "people/staff.h"

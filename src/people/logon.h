@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "people/mail_sender.h"
 #include "platform/prompter.h"
 

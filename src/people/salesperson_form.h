@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "people/mail_sender.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/gift_card.h"
 #include "catalogue/typed_values.h"
 #include "money/number_format.h"

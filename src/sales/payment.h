@@ -13,7 +13,7 @@
 
 #include "money/currency_format.h"
 #include "money/data_folder.h"
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "money/money.h"
 #include "money/option_fields.h"
 #include "money/rounding.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"

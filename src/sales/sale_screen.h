@@ -16,7 +16,7 @@
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
 #include "money/data_folder.h"
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "people/customer.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 
 namespace zentil {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/item_record.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"

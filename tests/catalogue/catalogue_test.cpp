@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_forms.h"
 #include "catalogue/items_list.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "people_fixture.h"
 
 namespace zentil::testing {

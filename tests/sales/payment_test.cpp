@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/gift_card.h"
 #include "money/data_folder.h"
 #include "store/record.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/item_record.h"
 #include "people/password.h"
 #include "people/staff.h"

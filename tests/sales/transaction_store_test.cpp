@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "catalogue/item_record.h"
 #include "money/data_folder.h"
 #include "money/tax_settings.h"

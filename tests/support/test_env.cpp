@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "platform/shared_file.h"
 
 namespace zentil::testing {

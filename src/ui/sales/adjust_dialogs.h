@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "money/field_error.h"
+#include "store/field_error.h"
 #include "sales/sale_screen.h"
 
 namespace zentil {

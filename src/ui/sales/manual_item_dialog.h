@@ -18,7 +18,7 @@
 
 #include "catalogue/item_forms.h"
 #include "money/data_folder.h"
-#include "money/field_error.h"
+#include "store/field_error.h"
 
 namespace zentil {
 

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/activity_log.h"
+#include "log/activity_log.h"
 #include "money/database_upgrade.h"
 #include "people/logon.h"
 #include "people/staff.h"

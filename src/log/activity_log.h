@@ -2,8 +2,8 @@
 // to a daily file "<YYYY-MM-DD> Zentil Point of Sale Software Log.txt" in the
 // Logs folder of the common application data. Any thread may write; the cached
 // clock state is process-wide.
-#ifndef ZENTIL_APP_ACTIVITY_LOG_H_
-#define ZENTIL_APP_ACTIVITY_LOG_H_
+#ifndef ZENTIL_LOG_ACTIVITY_LOG_H_
+#define ZENTIL_LOG_ACTIVITY_LOG_H_
 
 #include <cstdint>
 #include <functional>
@@ -42,4 +42,4 @@ void SetLogFolderForTesting(const std::string& folder);
 
 }  // namespace zentil
 
-#endif  // ZENTIL_APP_ACTIVITY_LOG_H_
+#endif  // ZENTIL_LOG_ACTIVITY_LOG_H_

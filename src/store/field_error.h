@@ -1,7 +1,7 @@
 // The refusal a form's check returns: the control it concerns, an optional
 // title and the message the user sees there. Shared by every engine form.
-#ifndef ZENTIL_MONEY_FIELD_ERROR_H_
-#define ZENTIL_MONEY_FIELD_ERROR_H_
+#ifndef ZENTIL_STORE_FIELD_ERROR_H_
+#define ZENTIL_STORE_FIELD_ERROR_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ struct FieldError {
 
 }  // namespace zentil
 
-#endif  // ZENTIL_MONEY_FIELD_ERROR_H_
+#endif  // ZENTIL_STORE_FIELD_ERROR_H_
