@@ -1,20 +1,23 @@
 #include "sales/transaction_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "money/currency_format.h"
 
 namespace zentil {
 namespace {
 
-std::string PaymentField(std::string_view format, std::string_view unnumbered, int index) {
-  if (index < 0) return std::string(unnumbered);
-  return NumberedField(format, index + 1);
+NumberedName PaymentField(std::string_view format, std::string_view unnumbered, int index) {
+  // The un-numbered names are the formats without their "%d".
+  if (index < 0) return NumberedName(unnumbered, 0);
+  return NumberedName(format, index + 1);
 }
 
-std::string LineField(std::string_view format, int index) {
-  return NumberedField(format, index + 1);
+NumberedName LineField(std::string_view format, int index) {
+  return NumberedName(format, index + 1);
 }
 
 bool AllDigits(std::string_view text) {
@@ -36,6 +39,22 @@ std::string NumberedField(std::string_view format, int number) {
   out.append(std::to_string(number));
   out.append(format.substr(at + 2));
   return out;
+}
+
+NumberedName::NumberedName(std::string_view format, int number) {
+  size_t at = format.find("%d");
+  std::string_view head = format.substr(0, at);
+  std::string_view tail = at == std::string_view::npos ? "" : format.substr(at + 2);
+  char digits[16];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  std::string_view middle =
+      at == std::string_view::npos ? "" : std::string_view(digits, end.ptr - digits);
+  // The formats are the program's own short names; a longer one is cut.
+  for (std::string_view part : {head, middle, tail}) {
+    size_t n = std::min(part.size(), sizeof text_ - size_);
+    std::memcpy(text_ + size_, part.data(), n);
+    size_ += n;
+  }
 }
 
 std::string FormatStoredDouble(double value) {
