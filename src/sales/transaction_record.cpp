@@ -43,18 +43,17 @@ std::string NumberedField(std::string_view format, int number) {
 
 NumberedName::NumberedName(std::string_view format, int number) {
   size_t at = format.find("%d");
-  std::string_view head = format.substr(0, at);
-  std::string_view tail = at == std::string_view::npos ? "" : format.substr(at + 2);
-  char digits[16];
-  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-  std::string_view middle =
-      at == std::string_view::npos ? "" : std::string_view(digits, end.ptr - digits);
+  if (at == std::string_view::npos) at = format.size();
   // The formats are the program's own short names; a longer one is cut.
-  for (std::string_view part : {head, middle, tail}) {
-    size_t n = std::min(part.size(), sizeof text_ - size_);
-    std::memcpy(text_ + size_, part.data(), n);
-    size_ += n;
-  }
+  size_t head = std::min(at, sizeof text_ - 12);
+  std::memcpy(text_, format.data(), head);
+  size_ = head;
+  if (at == format.size()) return;
+  size_ = static_cast<size_t>(std::to_chars(text_ + size_, text_ + size_ + 12, number).ptr - text_);
+  std::string_view tail = format.substr(at + 2);
+  size_t n = std::min(tail.size(), sizeof text_ - size_);
+  std::memcpy(text_ + size_, tail.data(), n);
+  size_ += n;
 }
 
 std::string FormatStoredDouble(double value) {

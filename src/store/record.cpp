@@ -31,11 +31,40 @@ namespace {
 constexpr size_t kScanLimit = 16;
 constexpr uint32_t kScansBeforeIndex = 4;
 
-// FNV-1a with a final mix: field names are short, so this beats a general
-// string hash.
+// A hash of a field name eight bytes at a time (names are short words such as
+// "Item12Description"); the last word overlaps the one before it, and names
+// under eight bytes are read as two overlapping halves.
+uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+uint64_t LoadHalf(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
 size_t NameHash(std::string_view name) {
-  uint64_t h = 14695981039346656037ULL;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * kMul;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * kMul;
+    h ^= h >> 31;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) mix(LoadWord(p + i));
+    mix(LoadWord(p + n - 8));
+  } else if (n >= 4) {
+    mix(LoadHalf(p) | LoadHalf(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+  }
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
