@@ -138,11 +138,14 @@ std::string TrySpellings(int dir_fd, std::string_view code) {
 // The stored names of a table folder by their lower-case form, for codes with
 // many letters. Several tills share the folder, so the index is checked
 // against the folder's identity and change time at every use and built again
-// when either moved. A folder changed less than a second before the index was
-// read may change again within the same time stamp, so such an index is not
-// trusted and is built again at its next use.
+// when either moved. A folder changed shortly before the index was read may
+// change again within the same time stamp (file systems keep them as coarse
+// as two seconds), so such an index is not trusted and is built again at its
+// next use.
 class FoldedNameIndex {
  public:
+  static constexpr time_t kSettledSeconds = 3;
+
   std::string Find(const std::string& directory, int dir_fd, std::string_view code) {
     std::lock_guard<std::mutex> lock(mutex_);
     Table& table = tables_[directory];
@@ -176,7 +179,7 @@ class FoldedNameIndex {
     table->device = before.st_dev;
     table->inode = before.st_ino;
     table->changed = before.st_mtim;
-    table->trusted = now.tv_sec - before.st_mtim.tv_sec >= 2;
+    table->trusted = now.tv_sec - before.st_mtim.tv_sec >= kSettledSeconds;
     table->names.clear();
     int fd = dup(dir_fd);
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
