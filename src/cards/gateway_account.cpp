@@ -37,8 +37,6 @@ bool IsFlagField(Gateway gateway, size_t index) {
          (gateway == Gateway::kPayflowPro && index == 5);
 }
 
-std::string FieldName(size_t index) { return "Data" + std::to_string(index + 1); }
-
 bool LooksLikeUrl(std::string_view url) {
   size_t scheme = url.find("://");
   if (scheme == std::string_view::npos || scheme == 0) return false;
@@ -62,6 +60,37 @@ constexpr char kNotConfigured[] = "This credit card gateway is not properly conf
 
 std::string GatewayName(Gateway gateway) { return Info(gateway).name; }
 
+std::string GatewayFieldName(size_t index) { return "Data" + std::to_string(index + 1); }
+
+std::vector<GatewayFieldInfo> GatewayFields(Gateway gateway) {
+  using K = GatewayFieldInfo::Kind;
+  switch (gateway) {
+    case Gateway::kAuthorize:
+      return {{0, "API Login ID:", K::kText},
+              {1, "Transaction Key:", K::kPassword},
+              {2, "Gateway URL:", K::kUrl}};
+    case Gateway::kEway:
+      return {{0, "Customer ID:", K::kText}, {1, "Gateway URL:", K::kUrl}};
+    case Gateway::kPaypal:
+      return {{0, "API User Name:", K::kText},
+              {1, "API Password:", K::kPassword},
+              {4, "Credential:", K::kCredentialChoice},
+              {2, "API Signature:", K::kPassword},
+              {5, "Certificate File:", K::kCertificateFile},
+              {6, "Certificate Signature:", K::kPassword},
+              {3, "Gateway URL:", K::kUrl}};
+    case Gateway::kPayflowPro:
+      return {{0, "Vendor:", K::kText},
+              {1, "User:", K::kText},
+              {2, "Password:", K::kPassword},
+              {3, "Partner:", K::kText},
+              {5, "Use the test server", K::kTestFlag}};
+    case Gateway::kThirdParty:
+      return {{0, "Parameters:", K::kText}};
+  }
+  return {};
+}
+
 std::optional<Gateway> GatewayFromName(std::string_view name) {
   for (const GatewayInfo& info : kGateways) {
     if (name == info.name) return info.gateway;
@@ -82,8 +111,8 @@ GatewayAccount LoadGatewayAccount(const std::string& folder, Gateway gateway) {
   Record record(GatewayCipherKey(gateway));
   if (!record.Open(TablePath(folder, kPayAccountTable), GatewayRecordKey(gateway))) return account;
   for (size_t i = 0; i < account.data.size(); ++i) {
-    account.data[i] =
-        IsFlagField(gateway, i) ? record.GetText(FieldName(i)) : record.GetSecureText(FieldName(i));
+    account.data[i] = IsFlagField(gateway, i) ? record.GetText(GatewayFieldName(i))
+                                              : record.GetSecureText(GatewayFieldName(i));
   }
   return account;
 }
@@ -93,9 +122,9 @@ bool SaveGatewayAccount(const std::string& folder, const GatewayAccount& account
   record.OpenOrNew(TablePath(folder, kPayAccountTable), GatewayRecordKey(account.gateway));
   for (size_t i = 0; i < account.data.size(); ++i) {
     if (IsFlagField(account.gateway, i)) {
-      record.SetText(FieldName(i), account.data[i].empty() ? "0" : account.data[i]);
+      record.SetText(GatewayFieldName(i), account.data[i].empty() ? "0" : account.data[i]);
     } else {
-      record.SetSecureText(FieldName(i), account.data[i]);
+      record.SetSecureText(GatewayFieldName(i), account.data[i]);
     }
   }
   return record.Flush();
@@ -176,7 +205,7 @@ std::optional<FieldError> CheckGatewayAccount(const GatewayAccount& account) {
       break;
     case Gateway::kPayflowPro:
       for (size_t i = 0; i < 4; ++i) {
-        if (d[i].empty()) return incomplete(("Data" + std::to_string(i + 1)).c_str());
+        if (d[i].empty()) return incomplete(GatewayFieldName(i).c_str());
       }
       break;
     case Gateway::kThirdParty:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/field_error.h"
 #include "store/table.h"  // kPayAccountTable
@@ -56,6 +57,17 @@ std::string AccountParameterText(const GatewayAccount& account);
 std::string PayflowTestParameterText(const GatewayAccount& account);
 // Whether the account's cards are replaced by test numbers.
 bool InTestMode(const GatewayAccount& account);
+
+// What the option page shows for each stored field of a gateway, in order.
+struct GatewayFieldInfo {
+  enum class Kind { kText, kPassword, kUrl, kCredentialChoice, kCertificateFile, kTestFlag };
+  size_t index;  // into GatewayAccount::data
+  std::string label;
+  Kind kind;
+};
+std::vector<GatewayFieldInfo> GatewayFields(Gateway gateway);
+// The field name a FieldError uses for data index `index` ("Data1" ...).
+std::string GatewayFieldName(size_t index);
 
 // The option page's checks on save: an Authorize URL that is not a URL, then
 // an incomplete account ("This credit card gateway is not properly
