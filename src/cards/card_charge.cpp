@@ -199,10 +199,10 @@ AccountTestOutcome RunAccountTest(const GatewayAccount& account,
   return outcome;
 }
 
-ComponentCardCharger::ComponentCardCharger(std::string folder, Prompter& prompter,
+ComponentCardCharger::ComponentCardCharger(const DataFolder& folder, Prompter& prompter,
                                            DetailsAsker ask_details,
                                            BackgroundRunner run_in_background)
-    : folder_(std::move(folder)),
+    : folder_(folder),
       prompter_(prompter),
       ask_details_(std::move(ask_details)),
       run_in_background_(std::move(run_in_background)) {}
@@ -221,7 +221,7 @@ CardChargeResult ComponentCardCharger::Charge(Money amount, const std::string& g
     prompter_.Tell("Results", *refusal, PromptIcon::kError);
     return result;
   }
-  GatewayAccount account = LoadGatewayAccount(folder_, *gateway);
+  GatewayAccount account = LoadGatewayAccount(folder_.path(), *gateway);
   std::string component_folder = PaymentComponentFolder();
   CardChargeOutcome outcome;
   run_in_background_([&](const std::atomic<bool>& cancel) {

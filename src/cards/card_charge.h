@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cards/gateway_account.h"
+#include "money/data_folder.h"
 #include "money/money.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
@@ -86,12 +87,13 @@ class ComponentCardCharger : public CardCharger {
   using BackgroundRunner =
       std::function<void(const std::function<void(const std::atomic<bool>& cancel)>& work)>;
 
-  ComponentCardCharger(std::string folder, Prompter& prompter, DetailsAsker ask_details,
+  // `folder` (the business, which may switch) must outlive the charger.
+  ComponentCardCharger(const DataFolder& folder, Prompter& prompter, DetailsAsker ask_details,
                        BackgroundRunner run_in_background);
   CardChargeResult Charge(Money amount, const std::string& gateway) override;
 
  private:
-  std::string folder_;
+  const DataFolder& folder_;
   Prompter& prompter_;
   DetailsAsker ask_details_;
   BackgroundRunner run_in_background_;

@@ -10,6 +10,7 @@
 #include "cards/card_check.h"
 #include "cards/gateway_account.h"
 #include "cards/payment_component.h"
+#include "money/data_folder.h"
 #include "store/settings_store.h"
 #include "support/test_env.h"
 
@@ -164,9 +165,9 @@ TEST_F(CardChargeTest, ChargerChecksTheCardBeforeCharging) {
   ScriptedPrompter prompter;
   ASSERT_TRUE(SaveGatewayAccount(data_folder(), account_));
   CardDetails card;
+  DataFolder folder(data_folder());
   ComponentCardCharger charger(
-      data_folder(), prompter, [&](Money) { return std::optional<CardDetails>(card); },
-      RunInForeground);
+      folder, prompter, [&](Money) { return std::optional<CardDetails>(card); }, RunInForeground);
 
   // The fixture's today is March 2026.
   card = Card("4111111111111111");
