@@ -79,16 +79,18 @@ TEST_F(CardPaymentUiTest, ACardChargeThroughTheComponentPaysTheSale) {
       auto* card = qobject_cast<CardDetailsDialog*>(modal);
       ASSERT_NE(card, nullptr);
       KeyClicks(card->number(), "4111 1111 1111 1111");
+      // The fixture's today is March 2026; the dialog starts at this month.
       EXPECT_EQ(card->provider()->currentText(), "Visa");  // from the number
       card->charge_button()->click();
     });
     payment->add_button()->click();
+    KeyClick(payment->amount_edit(), Qt::Key_Return);  // records the paid sale
     paid = payment->result() == QDialog::Accepted;
     if (!paid) payment->done(QDialog::Rejected);
   });
   window.Button("Pay...")->click();
   ASSERT_TRUE(paid);
-  ASSERT_FALSE(prompter_.log().empty());
+  ASSERT_EQ(prompter_.log().size(), 1u);
   EXPECT_EQ(prompter_.log()[0],
             "! Results | Charge succeeded. Transaction reference number SIM1-1111. Approved.");
 

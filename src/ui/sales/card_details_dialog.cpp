@@ -1,7 +1,6 @@
 #include "ui/sales/card_details_dialog.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 
 #include "cards/card_check.h"
 #include "money/number_format.h"
+#include "platform/clock.h"
 #include "ui/common/progress_runner.h"
 #include "ui/common/qt_text.h"
 
@@ -40,8 +40,10 @@ CardDetailsDialog::CardDetailsDialog(const QString& amount_text, Prompter& promp
   month_ = new QComboBox(this);
   for (int m = 1; m <= 12; ++m) month_->addItem(QString("%1").arg(m, 2, 10, QChar('0')), m);
   year_ = new QComboBox(this);
-  int this_year = QDate::currentDate().year();
+  const std::tm today = LocalTime(CurrentClock().Now());
+  const int this_year = today.tm_year + 1900;
   for (int y = this_year; y <= this_year + 15; ++y) year_->addItem(QString::number(y), y);
+  month_->setCurrentIndex(today.tm_mon);
   verification_ = new QLineEdit(this);
   verification_->setMaxLength(4);
   verification_->setEchoMode(QLineEdit::Password);
@@ -124,6 +126,8 @@ void CardDetailsDialog::TakeSwipe(const QString& text) {
   std::optional<SwipedCard> card = ParseSwipe(S(text));
   if (!card) {
     number_->clear();
+    track_data_.clear();
+    swipe_state_->hide();
     prompter_.Tell("Error", kSwipeReadError, PromptIcon::kError);
     number_->setFocus();
     return;
