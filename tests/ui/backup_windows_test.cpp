@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "platform/paths.h"
 #include "store/settings_store.h"
+#include "store/table.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
 #include "ui/backup/progress_window.h"
