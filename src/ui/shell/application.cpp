@@ -13,11 +13,13 @@
 #include "app/request_block.h"
 #include "app/request_client.h"
 #include "app/request_handler.h"
+#include "app/restore.h"
 #include "app/startup.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/backup/backup_screenshots.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/screenshot_camera.h"
@@ -91,6 +93,8 @@ int RunDesktop(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zentil");
   QApplication::setQuitOnLastWindowClosed(false);
+  // A restore that died part-way is settled before anything reads the data.
+  RecoverInterruptedRestore(PrimaryDataFolder());
   QtPrompter prompter;
   MainWindow window(prompter);
   prompter.set_parent(&window);
@@ -216,7 +220,8 @@ int RenderScreenshots(const QString& folder) {
     shooter.Shoot(shown.get(), box.name);
     shown->hide();
   }
-  return shooter.written() + RenderSalesScreenshots(folder, primary);
+  return shooter.written() + RenderSalesScreenshots(folder, primary) +
+         RenderBackupScreenshots(folder, primary);
 }
 
 }  // namespace zentil
