@@ -12,6 +12,7 @@
 #include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "store/record.h"
 #include "store/settings_store.h"
