@@ -148,9 +148,11 @@ int Set(const Io& io, const std::string& folder_path, const std::vector<std::str
     }
     changes.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
   }
-  // Writing into a folder makes it a data folder (first-run settings and the
-  // sales tables), as the program's own first start does.
+  // Writing into an empty folder makes it a data folder (first-run settings,
+  // the sales tables, items and staff), which later commands recognise.
   DataFolder folder(folder_path);
+  TablePath(folder.path(), kItemsTable);
+  TablePath(folder.path(), kStaffTable);
   Record record(CipherKeyFor(table, key));
   record.OpenOrNew(TablePath(folder.path(), table), key);
   for (const auto& [name, value] : changes) record.SetText(name, value);

@@ -130,8 +130,9 @@ TEST_F(ZentilctlTest, OnlyAWriteIntoAnEmptyFolderMakesADataFolder) {
   std::filesystem::create_directory(empty);
   EXPECT_EQ(Ctl("--folder '" + empty + "' list Items").status, 1);
   EXPECT_TRUE(Entries(empty).empty());
-  ASSERT_EQ(Ctl("--folder '" + empty + "' set Items A X=1").status, 0);
+  ASSERT_EQ(Ctl("--folder '" + empty + "' set Misc A X=1").status, 0);
   EXPECT_TRUE(IsDataFolder(empty));
+  EXPECT_EQ(Ctl("--folder '" + empty + "' get Misc A X").out, "1\n");
 }
 
 TEST_F(ZentilctlTest, ListShowsEveryKeyAndGetPrintsOneLinePerValue) {
@@ -147,7 +148,7 @@ TEST_F(ZentilctlTest, ListShowsEveryKeyAndGetPrintsOneLinePerValue) {
     ASSERT_TRUE(record.Flush());
   }
   EXPECT_EQ(Ctl("get Items shown Note").out, "two\\nlines C:\\\\x\n");
-  EXPECT_EQ(Ctl("get Items shown").out, "Note=two\\nlines C:\\\\x\nX=1\n");
+  EXPECT_EQ(Ctl("get Items shown").out, "X=1\nNote=two\\nlines C:\\\\x\n");
 }
 
 TEST_F(ZentilctlTest, LogWritesAnEntry) {
