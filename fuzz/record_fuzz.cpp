@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/shared_file.h"
 #include "store/record.h"
@@ -55,23 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
   Record record;
   if (!record.Open(Folder(), "fuzz")) return 0;
-  const auto before = record.Fields();
+  // What the program reads for every name (the first of repeated names).
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& field : record.Fields()) {
+    if (field.first != "FuzzAdded") before.emplace_back(field.first, record.GetText(field.first));
+  }
   record.SetText("FuzzAdded", "1");
   Check(record.Flush(), "the save failed");
   Record reread;
   Check(reread.Open(Folder(), "fuzz"), "the saved record cannot be read");
-  auto after = reread.Fields();
   for (const auto& [name, value] : before) {
-    if (name == "FuzzAdded") continue;
-    bool found = false;
-    for (const auto& [other_name, other_value] : after) {
-      if (other_name == name) {
-        found = true;
-        Check(other_value == value, "a save changed a field nobody set");
-        break;
-      }
-    }
-    Check(found, "a save lost a field nobody set");
+    Check(reread.Has(name), "a save lost a field nobody set");
+    Check(reread.GetText(name) == value, "a save changed a field nobody set");
   }
   Check(reread.GetText("FuzzAdded") == "1", "the field set was not saved");
   return 0;
