@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@ std::string& Folder() {
     const char* made = mkdtemp(pattern);
     if (made == nullptr) std::abort();
     zentil::SetDurableWrites(false);
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
     return std::string(made);
   }();
   return folder;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/till_command.h"
@@ -48,6 +49,8 @@ const Setup& TheSetup() {
     item.SetInt(zentil::kItemTaxRateField, 1);
     item.Flush();
     made.sink = std::fopen("/dev/null", "w");
+    static std::string folder_root = root;
+    std::atexit([] { std::filesystem::remove_all(folder_root); });
     return made;
   }();
   return setup;
