@@ -24,8 +24,10 @@ std::string& Folder() {
     const char* made = mkdtemp(pattern);
     if (made == nullptr) std::abort();
     zentil::SetDurableWrites(false);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return std::string(made);
+    // Made before the handler is registered, so it outlives the handler.
+    static std::string scratch = made;
+    std::atexit([] { std::filesystem::remove_all(scratch); });
+    return scratch;
   }();
   return folder;
 }
