@@ -6,6 +6,7 @@
 #include "catalogue/typed_values.h"
 #include "money/number_format.h"
 #include "platform/clock.h"
+#include "platform/utf16.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -25,24 +26,10 @@ FieldError Error(const char* field, std::string message) {
   return FieldError{field, "", std::move(message)};
 }
 
-// Characters of a UTF-8 text (continuation bytes do not count).
-size_t CharCount(std::string_view text) {
-  size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
+size_t CharCount(std::string_view text) { return Utf16Length(text); }
 
 std::string CutChars(std::string_view text, size_t max_chars) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == max_chars) return std::string(text.substr(0, i));
-      ++count;
-    }
-  }
-  return std::string(text);
+  return std::string(CutToUtf16Units(text, max_chars));
 }
 
 std::string ValueLimitMessage(long long limit, const char* what) {

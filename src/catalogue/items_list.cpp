@@ -4,14 +4,13 @@
 
 #include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/utf16.h"
 #include "store/record.h"
 
 namespace zentil {
 
 std::string ItemsSearchText(std::string_view typed) {
-  std::string kept = AsciiLower(typed);
-  if (kept.size() > kMaxKeyLength) kept.resize(kMaxKeyLength);
-  return kept;
+  return AsciiLower(CutToUtf16Units(typed, kMaxKeyLength));
 }
 
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,

@@ -61,7 +61,10 @@ void UpgradeDatabase(const std::string& folder) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   int version = options.GetInt(kDatabaseVersionField, 0);
-  if (version == 0) version = 1;  // a folder never marked is a version 1 folder
+  // A folder never marked is a version 1 folder, and so is one whose mark is
+  // no version at all (a hand-edited or damaged value): the upgrade only fills
+  // totals that are still zero, so running it again harms nothing.
+  if (version < 1) version = 1;
   if (version == 1) {
     const std::string decimal_symbol = options.GetText(kDecimalSymbolField, ".");
     for (const char* table : {kTransactionsTable, kDraftsTable, kRefundsTable}) {

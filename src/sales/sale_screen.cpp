@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/utf16.h"
 #include "sales/numbering.h"
 #include "sales/transaction_record.h"
 
@@ -32,8 +33,9 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+// The first `length` characters of `text`, never splitting one.
 std::string Cut(const std::string& text, size_t length) {
-  return text.size() <= length ? text : text.substr(0, length);
+  return std::string(CutToUtf16Units(text, length));
 }
 
 // Percentages are kept as the screen shows them, to two decimals, so the

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "people/password.h"
 #include "people/staff.h"
+#include "platform/utf16.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -285,6 +286,39 @@ TEST_F(SaleScreenTest, ManualItemsShippingAndDelete) {
             "Delete | Cancel");
   EXPECT_EQ(till->Rows().size(), 1u);
   EXPECT_TRUE(Logged("[2] ITEM REMOVED. Item code: M1"));
+}
+
+// Descriptions are cut by characters: a two-byte letter or a four-byte
+// symbol (two units) is kept whole or left out, never split.
+TEST_F(SaleScreenTest, DescriptionsAreCutByCharacters) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string e_acute = "\xC3\x89";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  AddItem("LONG", repeat(e_acute, 200), 100);
+  AddCoupon("CPN", 5, true);
+  {
+    Record coupon;
+    ASSERT_TRUE(coupon.Open(ItemsTablePath(data_folder()), "CPN"));
+    coupon.SetText(kItemDescriptionField, repeat(e_acute, 300));
+    ASSERT_TRUE(coupon.Flush());
+  }
+  auto till = Till();
+  ASSERT_EQ(till->AddItemByCode("LONG"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, repeat(e_acute, 200));
+  EXPECT_TRUE(Logged("Item added. Item: " + repeat(e_acute, 20) + "; Code: LONG"));
+  ASSERT_EQ(till->AddItemByCode("CPN"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(1).description, repeat(e_acute, 259));
+
+  ASSERT_EQ(till->AdjustPrice(0, repeat(e_acute, 300), "1.00"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, repeat(e_acute, 259));
+  // 129 symbols fill 258 units; the 130th does not fit whole.
+  ASSERT_EQ(till->AdjustDiscount(0, "a" + repeat(emoji, 200), "0"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, "a" + repeat(emoji, 129));
+  for (const std::string& line : log_) EXPECT_TRUE(IsValidUtf8(line)) << line;
 }
 
 TEST_F(SaleScreenTest, PayThenSaveThenNewTransaction) {

@@ -107,6 +107,13 @@ TEST_F(RecordConcurrencyTest, KilledSaverLeavesTheOldOrTheNewFile) {
       }
       return true;
     });
+    // Once the saver has got going (slow in a sanitizer build), the kill
+    // lands at a random point of its later saves.
+    for (int waited = 0; waited < 10000; waited += 5) {
+      Record peek;
+      if (peek.Open(table_, "Big") && peek.GetInt("Generation", -1) > last_seen) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 80));
     kill(pid, SIGKILL);
     EXPECT_EQ(ExitStatus(pid), 128 + SIGKILL);
