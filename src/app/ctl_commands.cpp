@@ -1,18 +1,19 @@
 #include "app/ctl_commands.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <functional>
 #include <map>
 
-#include "log/activity_log.h"
 #include "app/request_client.h"
 #include "app/till_command.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
 #include "platform/prompter.h"
+#include "sales/pending_payment.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
@@ -34,6 +35,8 @@ constexpr char kUsage[] =
     "  upgrade [--yes]              bring every business to the current database version;\n"
     "                               --yes answers the update question with \"Skip Backup\"\n"
     "  log TEXT                     write TEXT to the activity log\n"
+    "  recover                      give back gift-card debits of sales that were never\n"
+    "                               stored and complete interrupted stock queues\n"
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password TEXT]\n"
@@ -109,6 +112,10 @@ int Set(const Io& io, const DataFolder& folder, const std::vector<std::string>& 
       return Fail(io, "\"" + args[i] + "\" is not NAME=VALUE");
     }
     changes.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
+    if (!Record::IsValidFieldName(changes.back().first)) {
+      return Fail(io, "field name \"" + changes.back().first + "\" is longer than " +
+                          std::to_string(kMaxFieldNameLength) + " characters");
+    }
   }
   Record record(CipherKeyFor(table, key));
   record.OpenOrNew(TablePath(folder.path(), table), key);
@@ -183,9 +190,10 @@ int Upgrade(const Io& io, const std::vector<std::string>& args) {
   if (outcome == UpgradeCheckResult::kExit) {
     return Fail(io, "the data needs an update; run \"zentilctl upgrade --yes\" after a backup");
   }
-  std::fprintf(io.out, "%s\n", outcome == UpgradeCheckResult::kUpgraded
-                                   ? "Every business is now at the current database version."
-                                   : "Every business is already at the current database version.");
+  std::fprintf(io.out, "%s\n",
+               outcome == UpgradeCheckResult::kUpgraded
+                   ? "Every business is now at the current database version."
+                   : "Every business is already at the current database version.");
   return 0;
 }
 
@@ -236,6 +244,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     return 0;
   }
   if (command == "upgrade") return Upgrade(io, args);
+  if (command == "recover") {
+    std::string path = folder_path.empty() ? ActiveBusinessFolder() : folder_path;
+    if (!IsDirectory(path)) return Fail(io, "no data folder at \"" + path + "\"");
+    RecoverInterruptedSales(DataFolder(path));
+    return 0;
+  }
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
 

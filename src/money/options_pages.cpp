@@ -234,7 +234,7 @@ PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageFor
     options.SetInt(kRoundingRuleField, form.rounding_rule);
     options.SetOrDeleteFlag(kRoundingIndividuallyField, form.rounding_individually);
   }
-  options.Close();
+  if (!options.Flush()) return Refuse(kCurrencySymbolControl, "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 
@@ -318,7 +318,7 @@ PageSaveResult SaveTaxesPage(const std::string& folder, const TaxesPageForm& for
   }
   tax.SetInt(kDefaultRateField, form.default_rate);
   tax.SetFlag(kTaxInclusiveField, form.inclusive);
-  tax.Close();
+  if (!tax.Flush()) return Refuse(kTaxNameControls[0], "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 

@@ -127,5 +127,36 @@ TEST_F(RecordConcurrencyTest, KilledSaverLeavesTheOldOrTheNewFile) {
   EXPECT_GT(last_seen, 0);
 }
 
+TEST_F(RecordConcurrencyTest, KilledCreatorsLeaveNoEmptyRecord) {
+  // New records under a number and under a key, as sales and stock-queue
+  // entries are made: a kill at any moment leaves each one whole or absent.
+  for (int kill_round = 0; kill_round < 6; ++kill_round) {
+    pid_t pid = Spawn([&] {
+      for (int n = 0;; ++n) {
+        Record numbered;
+        numbered.New(table_);
+        numbered.SetText("Name", "numbered");
+        if (!numbered.Flush()) return false;
+        Record keyed;
+        keyed.NewWithKey(table_, "k" + std::to_string(kill_round) + "-" + std::to_string(n));
+        keyed.SetText("Name", "keyed");
+        if (!keyed.Flush()) return false;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * kill_round));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(ExitStatus(pid), 128 + SIGKILL);
+  }
+  EXPECT_EQ(testing::EmptyFilesIn(table_), std::vector<std::string>{});
+  Record record;
+  RecordEnumerator walk(table_, record);
+  int count = 0;
+  while (walk.Next()) {
+    ++count;
+    EXPECT_FALSE(record.GetText("Name").empty()) << record.key();
+  }
+  EXPECT_GT(count, 0);
+}
+
 }  // namespace
 }  // namespace zentil
