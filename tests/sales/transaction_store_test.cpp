@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/tax_settings.h"
 #include "platform/shared_file.h"
@@ -265,7 +265,8 @@ TEST_F(TransactionStoreTest, NumberingPrefixAndTakenCodes) {
   testing::WriteFile(folder().drafts_path() + "/DFT2.dat", "Status=2");
   EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "10006");
   EXPECT_EQ(testing::ReadFile(folder().transactions_path() + "/10005.dat"), "Status=1");
-  EXPECT_EQ(StoreNewDraft(folder(), Fields("2")), "DFT3");  // an existing draft is never overwritten
+  EXPECT_EQ(StoreNewDraft(folder(), Fields("2")),
+            "DFT3");  // an existing draft is never overwritten
   Record settings;
   OpenTransactionSettings(data_folder(), settings);
   EXPECT_EQ(settings.GetInt(kNumberField), 10007);

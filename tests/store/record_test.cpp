@@ -72,7 +72,8 @@ TEST_F(RecordTest, ReadsLeniently) {
       {"value keeps later '='", "A=x=y", {{"A", "x=y"}}},
       {"invalid UTF-8 becomes U+FFFD", "A=%FFz", {{"A", "\xEF\xBF\xBDz"}}},
       {"escaped separators are data", "A%3DB=%26", {{"A=B", "&"}}},
-      {"raw zero byte dropped as an escaped one is", std::string("A=a\0b&B=1", 9),
+      {"raw zero byte dropped as an escaped one is",
+       std::string("A=a\0b&B=1", 9),
        {{"A", "ab"}, {"B", "1"}}},
   };
   for (const Case& c : cases) {

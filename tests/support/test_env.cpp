@@ -12,8 +12,7 @@
 namespace zentil::testing {
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   path_ = made != nullptr ? made : "";
 }
