@@ -95,7 +95,7 @@ class UnwritableTable {
   std::string aside_;
 };
 
-// The names of the files in `folder` that are empty (none left by any save).
+// The names of the record files (<key>.dat) in `folder` that are empty.
 std::vector<std::string> EmptyFilesIn(const std::string& folder);
 
 }  // namespace zentil::testing
