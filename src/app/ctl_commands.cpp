@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "sales/pending_payment.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
@@ -40,6 +41,8 @@ constexpr char kUsage[] =
     "  upgrade [--yes]              bring every business to the current database version;\n"
     "                               --yes answers the update question with \"Skip Backup\"\n"
     "  log TEXT                     write TEXT to the activity log\n"
+    "  recover                      give back gift-card debits of sales that were never\n"
+    "                               stored and complete interrupted stock queues\n"
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password-fd N]\n"
@@ -153,6 +156,10 @@ int Set(const Io& io, const std::string& folder_path, const std::vector<std::str
       return Fail(io, "\"" + args[i] + "\" is not NAME=VALUE");
     }
     changes.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
+    if (!Record::IsValidFieldName(changes.back().first)) {
+      return Fail(io, "field name \"" + changes.back().first + "\" is longer than " +
+                          std::to_string(kMaxFieldNameLength) + " characters");
+    }
   }
   // Writing into an empty folder makes it a data folder (first-run settings,
   // the sales tables, items and staff), which later commands recognise.
@@ -392,6 +399,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     return 0;
   }
   if (command == "upgrade") return Upgrade(io, args);
+  if (command == "recover") {
+    std::string path = folder_path.empty() ? ActiveBusinessFolder() : folder_path;
+    if (!IsDirectory(path)) return Fail(io, "no data folder at \"" + path + "\"");
+    RecoverInterruptedSales(DataFolder(path));
+    return 0;
+  }
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
   if (command == "backup") return Backup(io, args);

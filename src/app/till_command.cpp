@@ -19,6 +19,7 @@
 #include "people/customer.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
+#include "sales/pending_payment.h"
 #include "sales/sale_screen.h"
 
 namespace zentil {
@@ -489,6 +490,7 @@ int RunTill(const std::vector<std::string>& args, const std::string& folder_path
     return 1;
   }
   DataFolder folder(path);
+  RecoverInterruptedSales(folder);
   Till till(folder, out, err);
   if (!till.LogOn(staff, password)) {
     std::fflush(out);

@@ -125,7 +125,7 @@ std::optional<FieldError> SaveCustomer(const std::string& folder, const std::str
   record.SetText(kCustomerPhoneField, form.phone);
   record.SetText(kCustomerEmailField, email);
   if (key.empty()) record.SetText(kCustomerDeletedField, "0");
-  record.Flush();
+  if (!record.Flush()) return FieldError{kCustFirstNameField, "", kSaveFailedMessage};
   if (saved_key != nullptr) *saved_key = record.key();
   record.Close();
   return std::nullopt;

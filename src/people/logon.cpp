@@ -79,7 +79,7 @@ LogonResult TryLogon(const std::string& folder, const std::string& key,
   }
   // The hash replacing an older enciphered password is written now; when the
   // write fails the old field stays and the next logon tries again.
-  if (upgraded) staff.Flush();
+  if (upgraded && !staff.Flush()) staff.Discard();
   staff.Close();
   SetLastLogonStaff(folder, key);
   result.key = key;

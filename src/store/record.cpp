@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -195,6 +196,14 @@ const char* FindNameEnd(const char* p, const char* end) {
 // unchanged field in `out`, from index `start` on; the fields already there
 // are reused, so a record loaded again and again keeps its string buffers.
 void DecodeInto(std::string_view text, std::vector<RecordField>* out, size_t start = 0) {
+  // A raw zero byte reads as %00 does (dropped), so a value holding one reads
+  // the same before and after a save that rewrites it.
+  thread_local std::string without_zeros;
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    without_zeros.assign(text);
+    std::erase(without_zeros, '\0');
+    text = without_zeros;
+  }
   size_t count = start;
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -244,24 +253,20 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
 // over the record, so whichever file the open finds is one whole version that
 // nobody changes afterwards, and a reader that races a save reads the version
 // before it. That makes a read four system calls: open, status, read, close.
-// Only a file still empty is taken with the shared lock, because a file being
-// created in place is empty until its creator, holding the exclusive lock,
-// has written it; the lock waits for that writer as before.
+// A file is never created in place, so an empty one holds no record.
 //
 // The buffer has room for one byte more than the size seen at the open: a read
 // of a regular file that comes back short of that at exactly that size is at
 // its end, so most records take one read.
 bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* length) {
-  FileHandle handle(openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // A link planted in the shared folder is not followed.
+  FileHandle handle(openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!handle.valid()) return false;
   struct stat st;
   // Pipes, devices and folders hold no record.
   if (fstat(handle.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   long long size = st.st_size;
-  if (size == 0) {
-    handle = OpenSharedAt(dir_fd, path, FileAccess::kRead, kRecordBudgetMs, nullptr, &size);
-    if (!handle.valid()) return false;
-  }
+  if (size == 0) return false;
   size_t expected = size >= 0 ? static_cast<size_t>(size) : SIZE_MAX;
   size_t room = std::max<size_t>(16384, size >= 0 ? expected + 1 : 0);
   if (bytes->size() < room) bytes->resize(room);
@@ -402,6 +407,27 @@ std::string EncodeFields(const std::vector<RecordField>& fields) {
   return out;
 }
 
+CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
+                              const std::vector<RecordField>& fields) {
+  std::string path;
+  if (!RecordFilePath(directory, key, &path)) return CreateResult::kFailed;
+  Attempt attempt = CreateFileContents(path, EncodeFields(fields), DurableWrites());
+  if (attempt.ok) return CreateResult::kCreated;
+  if (attempt.error != EEXIST) return CreateResult::kFailed;
+  // An empty file is a name a killed save claimed and never filled: it is no
+  // record, so it is replaced (under its lock, in case a writer still has it).
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+    return CreateResult::kExists;
+  }
+  FileHandle handle = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs);
+  if (!handle.valid() || fstat(handle.fd(), &st) != 0 || st.st_size != 0) {
+    return CreateResult::kExists;
+  }
+  return ReplaceFileContents(path, EncodeFields(fields), DurableWrites()) ? CreateResult::kCreated
+                                                                          : CreateResult::kFailed;
+}
+
 std::vector<RecordField> DecodeFields(std::string_view text) {
   std::vector<RecordField> fields;
   DecodeInto(text, &fields);
@@ -425,50 +451,63 @@ bool DirectoryStore::Save(Record& record) {
   std::string path;
 
   if (target.empty()) {
-    // 2. A record without a key takes the lowest free number.
-    for (int n = 1; n < INT_MAX; ++n) {
+    // 2. A record without a key takes the lowest free number; the file appears
+    //    whole under it or not at all.
+    bool created = false;
+    for (int n = 1; n < INT_MAX && !created; ++n) {
       std::string key = std::to_string(n);
-      if (!RecordFilePath(directory_, key, &path)) return false;
+      switch (CreateRecordFile(directory_, key, record.fields_)) {
+        case CreateResult::kCreated:
+          record.key_ = key;
+          record.stored_key_ = key;
+          created = true;
+          break;
+        case CreateResult::kExists:
+          break;
+        case CreateResult::kFailed:
+          return false;
+      }
+    }
+    if (!created) return false;
+  } else {
+    if (!RecordFilePath(directory_, target, &path)) return false;
+    for (;;) {
+      // 3. Merge with the file under its exclusive lock: fields another writer
+      //    added or changed survive, the fields changed here win.
       int error = 0;
-      FileHandle handle = OpenShared(path, FileAccess::kCreateNew, kRecordBudgetMs, &error);
+      FileHandle handle = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs, &error);
       if (!handle.valid()) {
-        if (error == EEXIST) continue;
-        return false;
+        if (error != ENOENT) return false;
+        // 4. A new record is created whole; when another writer created it
+        //    meanwhile, merge with theirs.
+        CreateResult created = CreateRecordFile(directory_, target, record.fields_);
+        if (created == CreateResult::kFailed) return false;
+        if (created == CreateResult::kExists) continue;
+        if (record.stored_key_.empty()) record.stored_key_ = target;
+        break;
       }
-      if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) {
-        unlink(path.c_str());  // still ours: we hold its lock
-        return false;
+      std::string bytes;
+      if (!ReadAll(handle.fd(), &bytes)) return false;
+      std::vector<RecordField> on_file;
+      DecodeInto(bytes, &on_file);
+      // Only the first occurrence of a name on file merges, as only it is read.
+      std::vector<char> merged(record.fields_.size(), 0);
+      for (RecordField& field : on_file) {
+        ptrdiff_t i = record.IndexOf(field.name);
+        if (i < 0) {
+          record.AppendField(std::move(field));
+          merged.push_back(1);
+        } else if (!merged[static_cast<size_t>(i)]) {
+          merged[static_cast<size_t>(i)] = 1;
+          RecordField& mine = record.fields_[static_cast<size_t>(i)];
+          if (!mine.changed) mine.value = std::move(field.value);
+        }
       }
-      record.key_ = key;
-      record.stored_key_ = key;
+      if (record.stored_key_.empty()) record.stored_key_ = target;
+      // The new text replaces the file while the lock on the old one is held.
+      if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) return false;
       break;
     }
-  } else {
-    // 3. Merge with the file under its exclusive lock: fields another writer
-    //    added or changed survive, the fields changed here win.
-    if (!RecordFilePath(directory_, target, &path)) return false;
-    FileHandle handle = OpenShared(path, FileAccess::kReadWrite, kRecordBudgetMs);
-    if (!handle.valid()) return false;
-    std::string bytes;
-    if (!ReadAll(handle.fd(), &bytes)) return false;
-    std::vector<RecordField> on_file;
-    DecodeInto(bytes, &on_file);
-    // Only the first occurrence of a name on file merges, as only it is read.
-    std::vector<char> merged(record.fields_.size(), 0);
-    for (RecordField& field : on_file) {
-      ptrdiff_t i = record.IndexOf(field.name);
-      if (i < 0) {
-        record.AppendField(std::move(field));
-        merged.push_back(1);
-      } else if (!merged[static_cast<size_t>(i)]) {
-        merged[static_cast<size_t>(i)] = 1;
-        RecordField& mine = record.fields_[static_cast<size_t>(i)];
-        if (!mine.changed) mine.value = std::move(field.value);
-      }
-    }
-    if (record.stored_key_.empty()) record.stored_key_ = target;
-    // The new text replaces the file while the lock on the old one is held.
-    if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) return false;
   }
 
   // A deleted field that has been left out is gone: it comes back only when
@@ -492,7 +531,8 @@ Record::~Record() { Close(); }
 bool Record::LoadFrom(int dir_fd, const char* path) {
   thread_local std::string bytes;
   size_t length = 0;
-  if (!ReadRecordFile(dir_fd, path, &bytes, &length)) return false;
+  // An empty file holds no record (a name claimed by a save that never ended).
+  if (!ReadRecordFile(dir_fd, path, &bytes, &length) || length == 0) return false;
   index_valid_ = false;
   lookups_ = 0;
   DecodeInto(std::string_view(bytes.data(), length), &fields_);
@@ -534,8 +574,8 @@ void Record::NewWithKey(const std::string& directory, const std::string& key) {
 bool Record::Exists(const std::string& directory, const std::string& key) {
   std::string path;
   struct stat st;
-  return RecordFilePath(directory, key, &path) && stat(path.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return RecordFilePath(directory, key, &path) && lstat(path.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 bool Record::Remove(const std::string& directory, const std::string& key) {
@@ -545,14 +585,12 @@ bool Record::Remove(const std::string& directory, const std::string& key) {
 
 bool Record::Flush() {
   if (store_ == nullptr || !modified_) return true;
-  // A failed save keeps the record modified, so closing it tries once more.
   if (!store_->Save(*this)) return false;
   modified_ = false;
   return true;
 }
 
 void Record::Close() {
-  if (store_ != nullptr && modified_) Flush();
   store_.reset();
   key_.clear();
   stored_key_.clear();
@@ -721,17 +759,24 @@ int64_t Record::GetInt64(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // Changing fields
 
-void Record::SetText(std::string_view name, std::string_view value) {
+bool Record::IsValidFieldName(std::string_view name) {
+  return !name.empty() &&
+         (name.size() <= kMaxFieldNameLength || Utf16Length(name) <= kMaxFieldNameLength);
+}
+
+bool Record::SetText(std::string_view name, std::string_view value) {
+  if (!IsValidFieldName(name)) return false;
   RecordField* field = FindMutable(name);
   if (field == nullptr) {
     AppendField(RecordField{std::string(name), std::string(value), true, false});
   } else {
-    if (!field->deleted && field->value == value) return;
+    if (!field->deleted && field->value == value) return true;
     field->value.assign(value);
     field->changed = true;
     field->deleted = false;
   }
   modified_ = true;
+  return true;
 }
 
 void Record::SetInt(std::string_view name, int value) { SetText(name, std::to_string(value)); }
@@ -858,7 +903,6 @@ RecordEnumerator::~RecordEnumerator() {
 bool RecordEnumerator::Next() {
   DIR* dir = static_cast<DIR*>(dir_);
   if (dir != nullptr) {
-    record_.Flush();
     // The next load replaces the fields in place, reusing their buffers.
     record_.modified_ = false;
     // Files are opened by their names in the open directory, so each one costs

@@ -57,6 +57,12 @@ class DirectoryStore : public RecordStore {
   std::string directory_;
 };
 
+// Creates the record file <directory>/<key>.dat holding `fields`, whole or not
+// at all, when no record of that key exists; kExists when the name is taken.
+enum class CreateResult { kCreated, kExists, kFailed };
+CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
+                              const std::vector<RecordField>& fields);
+
 // Whether a key may become a file name: not empty, at most 259 characters, not
 // "." or "..", and free of '/', '\\', NUL and control characters. Every
 // operation refuses other keys as it would an unopenable file.
@@ -73,7 +79,9 @@ class Record {
   Record();
   // A record whose SecureText fields use `cipher_key`.
   explicit Record(std::string_view cipher_key);
-  ~Record();  // saves a modified bound record, as Close does
+  // Never saves: changes not flushed are dropped, so a save reported as
+  // failed is not written behind the caller's back.
+  ~Record();
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
@@ -84,9 +92,14 @@ class Record {
   void NewWithKey(const std::string& directory, const std::string& key);
   static bool Exists(const std::string& directory, const std::string& key);
   static bool Remove(const std::string& directory, const std::string& key);
-  // Saves when bound and modified; true when there was nothing to do.
-  bool Flush();
+  // Saves when bound and modified; true when there was nothing to do. A
+  // failed save leaves the record modified; nothing saves it later unless
+  // Flush is called again.
+  [[nodiscard]] bool Flush();
+  // Unbinds and empties the record. Neither saves; Discard says at the call
+  // that changes are abandoned on purpose.
   void Close();
+  void Discard() { Close(); }
 
   // Field access. A deleted field reads as absent; the first of equal names counts.
   std::string GetText(std::string_view name, std::string_view default_value = "") const;
@@ -99,7 +112,10 @@ class Record {
   int64_t GetInt64(std::string_view name) const;
   bool Has(std::string_view name) const;
 
-  void SetText(std::string_view name, std::string_view value);
+  // False (and nothing set) for an empty name or one longer than the
+  // kMaxFieldNameLength UTF-16 units a read keeps, which could never be read back.
+  bool SetText(std::string_view name, std::string_view value);
+  static bool IsValidFieldName(std::string_view name);
   void SetInt(std::string_view name, int value);
   void SetInt64(std::string_view name, int64_t value);
   void SetDouble(std::string_view name, double value);
@@ -171,7 +187,8 @@ class Record {
 };
 
 // Walks the <key>.dat files of one table directory in file-system order,
-// loading each into `record`. Each step first flushes the record.
+// loading each into `record`. Changes to the record must be flushed before the
+// next step, which drops them. Empty files are no records and are skipped.
 class RecordEnumerator {
  public:
   RecordEnumerator(const std::string& directory, Record& record);

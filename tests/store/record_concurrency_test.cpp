@@ -209,26 +209,35 @@ TEST_F(RecordConcurrencyTest, ReadersSeeWholeRecordsWhileAnotherProcessSaves) {
   EXPECT_EQ(ExitStatus(reader), 0);
 }
 
-// A file still being written in place by its creator (empty while the
-// creator holds its lock) is read once the creator is done, never as empty.
-TEST_F(RecordConcurrencyTest, RecordCreatedInPlaceIsReadWhenItsWriterIsDone) {
-  int created[2];
-  ASSERT_EQ(pipe(created), 0);
-  pid_t writer = Spawn([&] {
-    close(created[0]);
-    FileHandle file = OpenShared(RecordPath(table_, "Queued"), FileAccess::kCreateNew, 0);
-    if (!file.valid() || write(created[1], "x", 1) != 1) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return WriteAll(file.fd(), "Name=ABC&Qty=-2.000000");
-  });
-  close(created[1]);
-  char byte;
-  ASSERT_EQ(read(created[0], &byte, 1), 1);
-  close(created[0]);
+TEST_F(RecordConcurrencyTest, KilledCreatorsLeaveNoEmptyRecord) {
+  // New records under a number and under a key, as sales and stock-queue
+  // entries are made: a kill at any moment leaves each one whole or absent.
+  for (int kill_round = 0; kill_round < 6; ++kill_round) {
+    pid_t pid = Spawn([&] {
+      for (int n = 0;; ++n) {
+        Record numbered;
+        numbered.New(table_);
+        numbered.SetText("Name", "numbered");
+        if (!numbered.Flush()) return false;
+        Record keyed;
+        keyed.NewWithKey(table_, "k" + std::to_string(kill_round) + "-" + std::to_string(n));
+        keyed.SetText("Name", "keyed");
+        if (!keyed.Flush()) return false;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * kill_round));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(ExitStatus(pid), 128 + SIGKILL);
+  }
+  EXPECT_EQ(testing::EmptyFilesIn(table_), std::vector<std::string>{});
   Record record;
-  ASSERT_TRUE(record.Open(table_, "Queued"));
-  EXPECT_EQ(record.GetText("Name"), "ABC");
-  EXPECT_EQ(ExitStatus(writer), 0);
+  RecordEnumerator walk(table_, record);
+  int count = 0;
+  while (walk.Next()) {
+    ++count;
+    EXPECT_FALSE(record.GetText("Name").empty()) << record.key();
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace

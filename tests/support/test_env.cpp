@@ -28,8 +28,7 @@ const bool kEnvironmentSet = [] {
 }  // namespace
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   path_ = made != nullptr ? made : "";
 }
@@ -116,6 +115,30 @@ int ScriptedPrompter::Ask(const std::string& title, const std::string& text,
 
 void ScriptedPrompter::Tell(const std::string& title, const std::string& text, PromptIcon) {
   log_.push_back("! " + title + " | " + text);
+}
+
+UnwritableTable::UnwritableTable(std::string table_path)
+    : path_(std::move(table_path)), aside_(path_ + ".aside") {
+  std::filesystem::create_directories(path_);
+  std::filesystem::rename(path_, aside_);
+  WriteFile(path_, "not a folder");
+}
+
+UnwritableTable::~UnwritableTable() {
+  std::filesystem::remove(path_);
+  std::filesystem::rename(aside_, path_);
+}
+
+std::vector<std::string> EmptyFilesIn(const std::string& folder) {
+  std::vector<std::string> empty;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && entry.file_size() == 0 &&
+        entry.path().extension() == ".dat") {
+      empty.push_back(entry.path().filename().string());
+    }
+  }
+  return empty;
 }
 
 }  // namespace zentil::testing

@@ -21,6 +21,7 @@
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "sales/pending_payment.h"
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
 #include "ui/backup/backup_dialog.h"
@@ -97,6 +98,7 @@ bool MainWindow::Initialize() {
 
   ShowExplorer(ExplorerBarShown(UserSettings()));
   RunStartupWizard(WizardNeeded(data_folder_->path()), data_folder_->path(), prompter_, this);
+  RecoverInterruptedSales(*data_folder_);
   RefreshCaption();
   SetLoggedOn("");
   return true;
