@@ -12,6 +12,7 @@
 #include "app/till_command.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
+#include "app/serve_command.h"
 #include "platform/prompter.h"
 #include "store/record.h"
 #include "store/settings_store.h"
@@ -37,7 +38,9 @@ constexpr char kUsage[] =
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password TEXT]\n"
-    "                               ring up sales from commands on standard input\n";
+    "                               ring up sales from commands on standard input\n"
+    "  serve [--manual] [--port N] [--address A]\n"
+    "                               serve other tills' inventory link requests until stopped\n";
 
 struct Io {
   std::FILE* in;
@@ -238,6 +241,9 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "upgrade") return Upgrade(io, args);
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
+  if (command == "serve") {
+    return RunServe(args, folder_path.empty() ? PrimaryDataFolder() : folder_path, out, err);
+  }
 
   using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
