@@ -6,8 +6,11 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -214,6 +217,7 @@ TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
   ASSERT_TRUE(QueueStockChange(till, "GONE", 1));
   LinkSession session(till_);
   EXPECT_EQ(session.Run(), "");
+  std::sort(requests.begin(), requests.end());
   EXPECT_EQ(requests, (std::vector<std::string>{"A&B -5.000000 shop key & more Front",
                                                 "GONE 1.000000 shop key & more Front"}));
   EXPECT_TRUE(QueuedChanges(till_).empty());
@@ -256,6 +260,43 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
                        std::to_string(settings.server_port) + ".");
   EXPECT_EQ(QueuedChanges(till_).size(), 1u);
   close(listener);
+}
+
+TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
+  SetOptions(master_, {false, "", "", "", "", true, "service key"});
+  AddItem(master_, "SCONE", "Scone", 325, 1);
+  const char* zentilctl = std::getenv("ZENTILCTL");
+  ASSERT_NE(zentilctl, nullptr);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(zentilctl, zentilctl, "--folder", master_.c_str(), "serve", "--manual", "--address",
+          "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char line[128] = {};
+  ssize_t n = read(out[0], line, sizeof(line) - 1);
+  close(out[0]);
+  int port = 0;
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(std::sscanf(line, "listening on port %d", &port), 1) << line;
+
+  LinkSettings settings = TillSettings(port, "service key");
+  SaveTill(settings);
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  Record scone;
+  ASSERT_TRUE(scone.Open(ItemsTablePath(till_), "SCONE"));
+  EXPECT_EQ(scone.GetInt64(kItemValueField), 325);
+
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
