@@ -19,6 +19,7 @@
 #include "catalogue/item_record.h"
 #include "link/item_list.h"
 #include "link/link_client.h"
+#include "link/link_page.h"
 #include "link/link_server.h"
 #include "link/link_settings.h"
 #include "money/data_folder.h"
@@ -297,6 +298,38 @@ TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
+  SetOptions(master_, {false, "", "", "", "", true, "good"});
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  testing::ScriptedPrompter prompter;
+  LinkWorkRunner run = [](const std::string&, const std::function<void()>& work) { work(); };
+  LinkPageForm form{true, "bad", "127.0.0.1", std::to_string(server.port()), "", false, ""};
+
+  prompter.Answer("Edit Settings");
+  EXPECT_FALSE(SaveLinkPageTested(till_, form, true, prompter, run).saved);
+  EXPECT_FALSE(LoadLinkSettings(till_).client_enabled);
+  prompter.Answer("Save Settings");
+  EXPECT_TRUE(SaveLinkPageTested(till_, form, true, prompter, run).saved);
+  EXPECT_EQ(prompter.log()[0],
+            "? Connection Test Failed | Connection rejected -- invalid authorization key. | "
+            "Save Settings | Edit Settings | Open Help");
+
+  prompter.Clear();
+  form.client_auth_key = "good";
+  prompter.Answer("Continue");
+  EXPECT_TRUE(UpdateLinkNow(till_, form, true, prompter, run).saved);
+  EXPECT_EQ(prompter.log().back(), "! Synchronization Success | Update successful!");
+
+  prompter.Answer("Send Request");
+  std::optional<FieldError> refusal;
+  EXPECT_TRUE(RequestLinkLocations(till_, form, true, prompter, run, &refusal).empty());
+  EXPECT_EQ(prompter.log().back(),
+            "! Location Request Failed | The server application has no locations defined or "
+            "does not support locations.");
+  server.Stop();
 }
 
 TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
