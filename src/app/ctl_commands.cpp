@@ -10,6 +10,7 @@
 #include "app/backup.h"
 #include "app/request_client.h"
 #include "app/restore.h"
+#include "app/serve_command.h"
 #include "app/till_command.h"
 #include "log/activity_log.h"
 #include "money/data_folder.h"
@@ -49,7 +50,9 @@ constexpr char kUsage[] =
     "                               ring up sales from commands on standard input\n"
     "  backup DIR [--progress]      copy every business into DIR/Zentil-Backup-<date>\n"
     "  restore DIR --yes [--progress]\n"
-    "                               replace every business with the backup in DIR\n";
+    "                               replace every business with the backup in DIR\n"\n"
+    "  serve [--manual] [--port N] [--address A]\n"
+    "                               serve other tills' inventory link requests until stopped\n";
 
 struct Io {
   std::FILE* in;
@@ -409,6 +412,9 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "till") return RunTill(args, folder_path, in, out, err);
   if (command == "backup") return Backup(io, args);
   if (command == "restore") return Restore(io, args);
+  if (command == "serve") {
+    return RunServe(args, folder_path.empty() ? PrimaryDataFolder() : folder_path, out, err);
+  }
 
   using Handler =
       std::function<int(const Io&, const std::string&, const std::vector<std::string>&)>;

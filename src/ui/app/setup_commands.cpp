@@ -140,6 +140,7 @@ void SetupCommands::Options() {
   // The dialog reloads the settings as it closes; open lists redraw with them.
   connect(&dialog, &OptionsDialog::SettingsReloaded, this, &SetupCommands::RefreshLists);
   if (dialog.exec() != QDialog::Accepted) return;
+  emit OptionsSaved();
   CompleteOptionsTask(folder_.path());
   emit TodoChanged();
 }

@@ -73,6 +73,12 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
     RefreshTodo(false);
   });
   connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(false); });
+  connect(setup_, &SetupCommands::OptionsSaved, this, &MainWindow::RefreshLink);
+  // The worker reports from its own thread; the text crosses to this one.
+  link_ = std::make_unique<LinkService>([this](const std::string& error) {
+    QMetaObject::invokeMethod(
+        this, [this, text = Q(error)] { ShowLinkError(text); }, Qt::QueuedConnection);
+  });
   sales_ = new SalesScreenHost(*data_folder_, prompter_, this);
   connect(sales_, &SalesScreenHost::SalespersonChanged, this,
           [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
@@ -83,7 +89,16 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   UpdateCommandStates();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { link_->Shutdown(); }
+
+void MainWindow::RefreshLink() { link_->Refresh(data_folder_->path(), PrimaryDataFolder()); }
+
+void MainWindow::ShowLinkError(const QString& text) {
+  statusBar()->showMessage(text);
+  if (tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray_->showMessage("Zentil Point of Sale Software", text, QSystemTrayIcon::Warning);
+  }
+}
 
 bool MainWindow::Initialize() {
   const std::string working = BusinessToShow(
@@ -101,6 +116,7 @@ bool MainWindow::Initialize() {
   RecoverInterruptedSales(*data_folder_);
   RefreshCaption();
   SetLoggedOn("");
+  RefreshLink();
   return true;
 }
 
@@ -110,6 +126,7 @@ void MainWindow::SwitchBusiness(const std::string& folder) {
   RunStartupWizard(WizardNeeded(folder), folder, prompter_, this);
   RefreshCaption();
   SetLoggedOn("");
+  RefreshLink();
 }
 
 QAction* MainWindow::MakeAction(const MenuEntry& entry) {

@@ -21,6 +21,7 @@
 #include "app/request_handler.h"
 #include "app/shell_commands.h"
 #include "app/startup.h"
+#include "link/link_service.h"
 #include "money/data_folder.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
@@ -97,6 +98,10 @@ class MainWindow : public QMainWindow {
   void RestoreData();
   void ShowBusinesses();
   void QuitProgram();
+  // Starts or stops the inventory link for the business in use.
+  void RefreshLink();
+  // A background error of the inventory link, shown as a notification.
+  void ShowLinkError(const QString& text);
 
   Prompter& prompter_;
   DesktopMailSender mail_;
@@ -115,8 +120,9 @@ class MainWindow : public QMainWindow {
   QLabel* logon_status_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
-  SetupCommands* setup_ = nullptr;    // items, salespeople, customers, options
-  SalesScreenHost* sales_ = nullptr;  // the sales screen and the dual screen
+  SetupCommands* setup_ = nullptr;     // items, salespeople, customers, options
+  SalesScreenHost* sales_ = nullptr;   // the sales screen and the dual screen
+  std::unique_ptr<LinkService> link_;  // the inventory link's worker and web server
 };
 
 }  // namespace zentil
