@@ -50,7 +50,7 @@ constexpr char kUsage[] =
     "                               ring up sales from commands on standard input\n"
     "  backup DIR [--progress]      copy every business into DIR/Zentil-Backup-<date>\n"
     "  restore DIR --yes [--progress]\n"
-    "                               replace every business with the backup in DIR\n"\n"
+    "                               replace every business with the backup in DIR\n"
     "  serve [--manual] [--port N] [--address A]\n"
     "                               serve other tills' inventory link requests until stopped\n";
 
