@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/gift_card.h"
 #include "catalogue/typed_values.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -24,13 +25,6 @@ constexpr char kTwoDigitsOnly[] =
 constexpr char kCancelQuestion[] = "Do you want to cancel the payment(s)?";
 constexpr char kCardNotRefunded[] =
     "Note that credit card payments will not be refunded automatically.";
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 FieldError AmountError(const char* message) { return FieldError{kPaymentAmountField, "", message}; }
 

@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/transaction_record.h"
 
@@ -24,13 +25,6 @@ namespace {
 constexpr size_t kDescriptionLimit = 259;
 // Prices must stay below this many minor units.
 constexpr Money kPriceLimit = 10000000000000;
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 std::string Cut(const std::string& text, size_t length) {
   return text.size() <= length ? text : text.substr(0, length);
