@@ -42,9 +42,12 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
       prompter_(prompter),
       mode_(mode) {
   Start(
-      [path = folder.path(), format = folder.currency(), view = MayView()] {
+      // Reads the folder's money format and taxes afresh: a reload after the
+      // options changed shows the new ones.
+      [path = folder.path(), view = MayView()] {
         std::vector<ListRow> rows;
         if (!view) return rows;
+        const CurrencyFormat format = DataFolder(path).currency();
         const TaxSettings taxes = LoadTaxSettings(path);
         std::vector<ItemsListRow> items = ListItems(path, "", taxes, format);
         rows.reserve(items.size());
