@@ -205,12 +205,25 @@ TodoView BuildTodoView(const TodoFlags& flags, const StaffActor& actor) {
   return view;
 }
 
+namespace {
+constexpr char kWindowPlacementKey[] = "WindowPlacement";
+}  // namespace
+
 bool ExplorerBarShown(const SettingsStore& user) {
   return user.GetInt(kSettingsKey, kShowExplorerBarValue, 1) != 0;
 }
 
 void SetExplorerBarShown(SettingsStore& user, bool shown) {
   user.SetInt(kSettingsKey, kShowExplorerBarValue, shown ? 1 : 0);
+}
+
+std::string WindowPlacement(const SettingsStore& user, const std::string& window) {
+  return user.GetText(kWindowPlacementKey, window);
+}
+
+void SetWindowPlacement(SettingsStore& user, const std::string& window,
+                        const std::string& placement) {
+  user.SetText(kWindowPlacementKey, window, placement);
 }
 
 std::string MainWindowCaption(const std::string& folder) {

@@ -18,6 +18,7 @@
 #include "money/tax_settings.h"
 #include "people/customer.h"
 #include "platform/prompter.h"
+#include "platform/text.h"
 #include "sales/payment.h"
 #include "sales/pending_payment.h"
 #include "sales/sale_screen.h"
@@ -53,13 +54,6 @@ std::string OneLine(const std::string& text) {
     }
   }
   return line;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
 }
 
 // Splits off the first word of `text`; `rest` gets what follows, trimmed.

@@ -10,6 +10,7 @@
 #include "money/rounding.h"
 #include "money/tax_settings.h"
 #include "money/text_util.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -32,14 +33,6 @@ constexpr char kDisplayRoundingText[] =
     "Reducing the number of decimal places in the Quantity field will not change sales totals "
     "but will result in rounding when displaying previously entered records. Are you sure you "
     "wish to reduce the number of decimal spaces in the Quantity field?";
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // A whole number without sign, as a number box accepts it.
 std::optional<int> ParseWholeNumber(std::string_view text) {

@@ -7,6 +7,7 @@
 #include "catalogue/typed_values.h"
 #include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "store/record.h"
@@ -28,13 +29,6 @@ constexpr char kCardNotUsable[] =
     "The gift card could not be used: the data folder cannot be written.";
 constexpr char kCardNotRefunded[] =
     "Note that credit card payments will not be refunded automatically.";
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 FieldError AmountError(const char* message) { return FieldError{kPaymentAmountField, "", message}; }
 

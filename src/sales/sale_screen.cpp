@@ -16,6 +16,7 @@
 #include "people/staff.h"
 #include "platform/clock.h"
 #include "platform/utf16.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
@@ -28,14 +29,6 @@ constexpr size_t kDescriptionLimit = 259;
 // Prices must stay below this many minor units.
 constexpr Money kPriceLimit = 10000000000000;
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
-// The first `length` characters of `text`, never splitting one.
 std::string Cut(const std::string& text, size_t length) {
   return std::string(CutToUtf16Units(text, length));
 }

@@ -26,11 +26,11 @@
 #include "store/table.h"
 #include "support/test_env.h"
 #include "ui/common/balloon.h"
+#include "ui/people/logon_dialog.h"
+#include "ui/people/mail_client.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/sales/transaction_window.h"
 #include "ui/shell/application.h"
-#include "ui/shell/logon_dialog.h"
-#include "ui/shell/mail_client.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup_wizards.h"
 

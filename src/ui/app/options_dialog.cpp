@@ -49,7 +49,7 @@ void OptionsDialog::SaveAll() {
     if (result.error) {
       QWidget* control = page->Control(result.error->field);
       if (result.error->title.empty()) {
-        ShowBalloon(control, Q(result.error->message));
+        ShowFieldError(*result.error, {}, control);
       } else {
         prompter_.Tell(result.error->title, result.error->message, PromptIcon::kWarning);
         control->setFocus();

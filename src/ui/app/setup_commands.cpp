@@ -100,6 +100,10 @@ void SetupCommands::OpenSalespeople(const StaffActor& actor) {
                                          SalespeopleWindow::Mode::kMaintain, owner_);
     salespeople_->setAttribute(Qt::WA_DeleteOnClose);
     connect(salespeople_, &SalespeopleWindow::ActorChanged, this, &SetupCommands::ActorChanged);
+    connect(salespeople_, &SalespeopleWindow::SalespersonAdded, this, [this] {
+      CompleteStaffTask(folder_.path());
+      emit TodoChanged();
+    });
   }
   Raise(salespeople_);
 }

@@ -28,8 +28,8 @@
 #include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
+#include "ui/people/logon_dialog.h"
 #include "ui/sales/sales_screen_host.h"
-#include "ui/shell/logon_dialog.h"
 #include "ui/shell/startup_wizards.h"
 
 namespace zentil {
@@ -67,12 +67,16 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   connect(todo_timer, &QTimer::timeout, this, &MainWindow::RefreshTodoOnTimer);
   todo_timer->start(kTodoRefreshMilliseconds);
   setup_ = new SetupCommands(*data_folder_, prompter_, this);
+  // A level change reaches every open window: the main window's commands and
+  // caption and the sales screen's commands.
   connect(setup_, &SetupCommands::ActorChanged, this, [this] {
     actor_ = CurrentStaff(data_folder_->path(), actor_.key);
+    ShowLogonStatus();
+    if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
     UpdateCommandStates();
-    RefreshTodo(false);
+    RefreshTodo(true);
   });
-  connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(false); });
+  connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(true); });
   connect(setup_, &SetupCommands::OptionsSaved, this, &MainWindow::RefreshLink);
   // The worker reports from its own thread; the text crosses to this one.
   link_ = std::make_unique<LinkService>([this](const std::string& error) {
@@ -167,6 +171,17 @@ void MainWindow::BuildToolbar() {
   toolbar->addSeparator();
   for (const ToolbarButton& button : kToolbarButtons) {
     toolbar->addAction(MakeAction(MenuEntry{button.id, button.label, false, "", {}}));
+  }
+  // The counter starts from the keyboard too: F9 opens the sales screen, as
+  // it starts a new sale there, and Ctrl+L logs on.
+  if (QAction* sale = actions_.value(kCmdToolbarTransaction)) {
+    sale->setShortcut(QKeySequence(Qt::Key_F9));
+    sale->setToolTip("New Sale (F9)");
+  }
+  if (QAction* logon = actions_.value(kCmdLogOn)) {
+    if (logon->shortcut().isEmpty()) logon->setShortcut(QKeySequence("Ctrl+L"));
+    logon->setToolTip(logon->text().remove('&') + " (" +
+                      logon->shortcut().toString(QKeySequence::NativeText) + ")");
   }
   auto* lists = new QToolButton(toolbar);
   lists->setObjectName("ListButton");
@@ -296,16 +311,24 @@ void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
   if (setup_ != nullptr) setup_->CloseWindows();
   if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
+  if (actor_.logged_on() && write_log) {
+    LogSalespersonLoggedOn(StaffDisplayName(data_folder_->path(), actor_.key));
+  }
+  ShowLogonStatus();
+  UpdateCommandStates();
+  RefreshTodo(true);
+}
+
+QString MainWindow::logon_status_text() const { return logon_status_->text(); }
+
+void MainWindow::ShowLogonStatus() {
   if (actor_.logged_on()) {
     const std::string name = StaffDisplayName(data_folder_->path(), actor_.key);
-    if (write_log) LogSalespersonLoggedOn(name);
     logon_status_->setText(
         Q("Logged on: " + name + (actor_.administrator() ? " (Administrator)" : " (Salesperson)")));
   } else {
     logon_status_->setText("No one is logged on.");
   }
-  UpdateCommandStates();
-  RefreshTodo(true);
 }
 
 bool MainWindow::ShowLogonDialog() {

@@ -25,7 +25,7 @@
 #include "money/data_folder.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
-#include "ui/shell/mail_client.h"
+#include "ui/people/mail_client.h"
 
 namespace zentil {
 
@@ -78,11 +78,14 @@ class MainWindow : public QMainWindow {
   const TodoView& todo_view() const { return todo_; }
   const std::vector<std::string>& last_forwarded() const { return last_forwarded_; }
   QString caption_text() const { return caption_->text(); }
+  QString logon_status_text() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The status bar's "Logged on: ..." from the current salesperson.
+  void ShowLogonStatus();
   QAction* MakeAction(const MenuEntry& entry);
   void BuildMenus();
   void BuildToolbar();

@@ -1,4 +1,4 @@
-#include "ui/shell/logon_dialog.h"
+#include "ui/people/logon_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -67,12 +67,8 @@ void LogonDialog::SelectionChanged() {
 void LogonDialog::TryLogOn() {
   LogonResult result = TryLogon(folder_, SelectedKey(), password_box_->text().toStdString());
   if (result.error) {
-    QWidget* field = user_box_;
-    if (result.error->field == kLogonPasswordField) {
-      password_box_->clear();
-      field = password_box_;
-    }
-    ShowBalloon(field, QString::fromStdString(result.error->message));
+    if (result.error->field == kLogonPasswordField) password_box_->clear();
+    ShowFieldError(*result.error, {{kLogonPasswordField, password_box_}}, user_box_);
     return;
   }
   key_ = result.key;
@@ -82,7 +78,7 @@ void LogonDialog::TryLogOn() {
 void LogonDialog::ResetPasswordClicked() {
   const std::string key = SelectedKey();
   if (std::optional<FieldError> error = CheckSalespersonChosen(folder_, key)) {
-    ShowBalloon(user_box_, QString::fromStdString(error->message));
+    ShowFieldError(*error, {}, user_box_);
     return;
   }
   ResetPassword(folder_, key, prompter_, mail_);

@@ -1,4 +1,4 @@
-#include "ui/sales/sales_screenshots.h"
+#include "ui/screenshots/sales_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include "store/record.h"
 #include "store/table.h"
 #include "ui/common/balloon.h"
-#include "ui/common/screenshot_camera.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/card_details_dialog.h"
 #include "ui/sales/customer_display.h"
@@ -24,6 +23,7 @@
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/transaction_window.h"
+#include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
 namespace {

@@ -1,8 +1,8 @@
 // The "Log On" dialog: the salesperson choice, the password box (enabled only
 // for a salesperson with a password), "Reset Password", "Log On" and
 // "Cancel". The checks are the people engine's. UI thread only.
-#ifndef ZENTIL_UI_SHELL_LOGON_DIALOG_H_
-#define ZENTIL_UI_SHELL_LOGON_DIALOG_H_
+#ifndef ZENTIL_UI_PEOPLE_LOGON_DIALOG_H_
+#define ZENTIL_UI_PEOPLE_LOGON_DIALOG_H_
 
 #include <QComboBox>
 #include <QDialog>
@@ -48,4 +48,4 @@ class LogonDialog : public QDialog {
 
 }  // namespace zentil
 
-#endif  // ZENTIL_UI_SHELL_LOGON_DIALOG_H_
+#endif  // ZENTIL_UI_PEOPLE_LOGON_DIALOG_H_

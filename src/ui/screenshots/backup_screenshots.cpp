@@ -1,4 +1,4 @@
-#include "ui/backup/backup_screenshots.h"
+#include "ui/screenshots/backup_screenshots.h"
 
 #include <sys/stat.h>
 
@@ -23,7 +23,7 @@
 #include "ui/backup/progress_window.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/qt_text.h"
-#include "ui/common/screenshot_camera.h"
+#include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
 namespace {

@@ -1,7 +1,7 @@
 // Renders the backup, restore and businesses windows and their questions to
 // PNG files for review (`zentil --screenshots DIR`). UI thread only.
-#ifndef ZENTIL_UI_BACKUP_BACKUP_SCREENSHOTS_H_
-#define ZENTIL_UI_BACKUP_BACKUP_SCREENSHOTS_H_
+#ifndef ZENTIL_UI_SCREENSHOTS_BACKUP_SCREENSHOTS_H_
+#define ZENTIL_UI_SCREENSHOTS_BACKUP_SCREENSHOTS_H_
 
 #include <QString>
 #include <string>
@@ -14,4 +14,4 @@ int RenderBackupScreenshots(const QString& folder, const std::string& primary);
 
 }  // namespace zentil
 
-#endif  // ZENTIL_UI_BACKUP_BACKUP_SCREENSHOTS_H_
+#endif  // ZENTIL_UI_SCREENSHOTS_BACKUP_SCREENSHOTS_H_

@@ -1,4 +1,4 @@
-#include "ui/shell/mail_client.h"
+#include "ui/people/mail_client.h"
 
 #include <QProcess>
 #include <QString>

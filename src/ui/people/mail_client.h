@@ -1,8 +1,8 @@
 // The desktop's mail hand-offs while the program's own mail sending is not
 // configured: a message handed to the default mail program (xdg-email, the
 // mail-client route). UI thread.
-#ifndef ZENTIL_UI_SHELL_MAIL_CLIENT_H_
-#define ZENTIL_UI_SHELL_MAIL_CLIENT_H_
+#ifndef ZENTIL_UI_PEOPLE_MAIL_CLIENT_H_
+#define ZENTIL_UI_PEOPLE_MAIL_CLIENT_H_
 
 #include "people/mail_sender.h"
 
@@ -18,4 +18,4 @@ class DesktopMailSender : public MailSender, public MailClientLauncher {
 
 }  // namespace zentil
 
-#endif  // ZENTIL_UI_SHELL_MAIL_CLIENT_H_
+#endif  // ZENTIL_UI_PEOPLE_MAIL_CLIENT_H_
