@@ -22,6 +22,7 @@
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
+#include "ui/documents/receipt_printing.h"
 #include "ui/sales/sale_panels.h"
 #include "ui/shell/logon_dialog.h"
 
@@ -46,6 +47,8 @@ constexpr char kNewTransaction[] = "New Transaction";
 constexpr char kOpenDraft[] = "Open Draft";
 constexpr char kSaveAsDraft[] = "Save As Draft";
 constexpr char kSaveEdits[] = "Save Edits";
+constexpr char kViewReceipt[] = "View Receipt";
+constexpr char kPrintReceipt[] = "Print Receipt";
 
 // Row list headers; column 0 stays empty as the engine gives it.
 const QStringList kRowHeaders = {"",           "Qty",      "Item Code", "Description",
@@ -151,6 +154,8 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   commands->addWidget(AddButton(kOpenDraft, &TransactionWindow::OpenDraft, ""));
   commands->addWidget(AddButton(kSaveAsDraft, &TransactionWindow::SaveAsDraft, ""));
   commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, ""));
+  commands->addWidget(AddButton(kViewReceipt, &TransactionWindow::ViewReceipt, ""));
+  commands->addWidget(AddButton(kPrintReceipt, &TransactionWindow::PrintReceipt, ""));
   commands->addStretch();
   commands->addWidget(AddButton(kLogOn, &TransactionWindow::LogOnOrOff, ""));
   for (QPushButton* button : buttons_) button->setMinimumWidth(150);
@@ -343,6 +348,9 @@ void TransactionWindow::UpdateCommands() {
   set(kOpenDraft, screen_.mode() == SaleScreenMode::kSale, c.open_draft);
   set(kSaveAsDraft, screen_.mode() == SaleScreenMode::kSale, c.save_as_draft);
   set(kSaveEdits, c.save_edits, c.save_edits);
+  const bool has_receipt = !screen_.sale().code.empty() || screen_.sale().HasLines();
+  set(kViewReceipt, c.receipt_shown, has_receipt);
+  set(kPrintReceipt, c.receipt_shown, has_receipt);
   const bool logged_on = c.log_off;
   set(kLogOn, screen_.mode() == SaleScreenMode::kSale, c.log_on);
   buttons_.value(kLogOn)->setText(logged_on ? kLogOff : kLogOn);
@@ -532,6 +540,20 @@ void TransactionWindow::SaveEdits() {
       });
   screen_.SaveEdits(collector);
   Refresh();
+}
+
+void TransactionWindow::ViewReceipt() {
+  const std::string code = screen_.EnsureStoredForReceipt();
+  Refresh();
+  if (!code.empty()) PreviewReceipt(this, folder_.path(), code, false);
+  FocusCodeBox();
+}
+
+void TransactionWindow::PrintReceipt() {
+  const std::string code = screen_.EnsureStoredForReceipt();
+  Refresh();
+  if (!code.empty()) zentil::PrintReceipt(this, folder_.path(), code, false);
+  FocusCodeBox();
 }
 
 void TransactionWindow::ShowHelp() {
