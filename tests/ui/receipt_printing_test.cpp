@@ -3,9 +3,11 @@
 // the PDF that comes out of it.
 #include "ui/documents/receipt_printing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,12 +135,17 @@ class ReceiptPrintingTest : public testing::ZentilTest {
     DataFolder folder(data_folder());
     testing::StoreSale(data_folder(), testing::PlainSale());
     if (!server_->ok()) GTEST_SKIP() << server_->why();
+    // cups-pdf writes every job to the same ~/PDF, so printing tests of
+    // other processes (ctest -j) wait for each other here.
+    lock_ = open("/tmp/zentil-cups-pdf-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lock_ >= 0) flock(lock_, LOCK_EX);
     before_ = PdfFiles();
   }
   void TearDown() override {
     for (const std::string& file : PdfFiles()) {
       if (!before_.count(file)) fs::remove(file);
     }
+    if (lock_ >= 0) close(lock_);
     ZentilTest::TearDown();
   }
   // One server for every test of the program: the CUPS client library keeps
@@ -200,6 +207,7 @@ class ReceiptPrintingTest : public testing::ZentilTest {
   static testing::TempDir* server_root_;
   static CupsServer* server_;
   std::set<std::string> before_;
+  int lock_ = -1;
   std::vector<std::string> printed_files_;
 };
 
