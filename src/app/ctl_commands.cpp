@@ -12,6 +12,7 @@
 #include "app/restore.h"
 #include "app/serve_command.h"
 #include "app/till_command.h"
+#include "documents/receipt_pdf.h"
 #include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
@@ -52,7 +53,9 @@ constexpr char kUsage[] =
     "  restore DIR --yes [--progress]\n"
     "                               replace every business with the backup in DIR\n"
     "  serve [--manual] [--port N] [--address A]\n"
-    "                               serve other tills' inventory link requests until stopped\n";
+    "                               serve other tills' inventory link requests until stopped\n"
+    "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
+    "                               write the receipt of a stored sale (or refund) as PDF\n";
 
 struct Io {
   std::FILE* in;
@@ -368,6 +371,28 @@ int Request(const Io& io, const std::vector<std::string>& args) {
   return result < 0 ? -result : result;
 }
 
+int Receipt(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+  std::string code, pdf;
+  ReceiptOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--pdf" && i + 1 < args.size()) {
+      pdf = args[++i];
+    } else if (args[i] == "--refund") {
+      options.refund = true;
+    } else if (args[i] == "--store-copy") {
+      options.store_copy = true;
+    } else if (code.empty() && args[i].rfind("--", 0) != 0) {
+      code = args[i];
+    } else {
+      return Fail(io, "receipt takes CODE --pdf FILE [--refund] [--store-copy]");
+    }
+  }
+  if (code.empty() || pdf.empty()) return Fail(io, "receipt needs CODE and --pdf FILE");
+  ReceiptPdfResult result = WriteReceiptPdf(folder.path(), code, options, pdf);
+  if (!result.ok) return Fail(io, result.message);
+  return 0;
+}
+
 }  // namespace
 
 std::string ActiveBusinessFolder() {
@@ -419,7 +444,7 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   using Handler =
       std::function<int(const Io&, const std::string&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
-      {"get", Get}, {"set", Set}, {"list", List}, {"delete", Delete}};
+      {"get", Get}, {"set", Set}, {"list", List}, {"delete", Delete}, {"receipt", Receipt}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {
     std::fprintf(err, "zentilctl: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);

@@ -20,6 +20,13 @@ struct SurfaceFont {
   bool operator==(const SurfaceFont&) const = default;
 };
 
+// Where text sits in its line, as fractions of the font's em (its size in
+// device units): a text drawn at y has its baseline at y + kTextAscent * em,
+// and a line of text takes kLineSpacing * em. Every surface places text this
+// way, so printed pages and PDFs agree.
+inline constexpr double kTextAscent = 0.905;
+inline constexpr double kLineSpacing = 1.15;
+
 // The parts of the page a printer cannot reach, in device units. All zero for
 // a PDF or a preview.
 struct UnprintableMargins {

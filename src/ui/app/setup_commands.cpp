@@ -7,6 +7,7 @@
 #include "ui/catalogue/coupon_dialog.h"
 #include "ui/catalogue/item_dialog.h"
 #include "ui/catalogue/items_window.h"
+#include "ui/documents/receipt_option_pages.h"
 #include "ui/people/customers_window.h"
 #include "ui/people/salespeople_window.h"
 #include "ui/people/salesperson_dialog.h"
@@ -141,6 +142,7 @@ void SetupCommands::NewSalesperson(const StaffActor& actor) {
 
 void SetupCommands::Options() {
   OptionsDialog dialog(folder_, prompter_, owner_);
+  AddReceiptOptionPages(dialog, folder_, prompter_);
   // The dialog reloads the settings as it closes; open lists redraw with them.
   connect(&dialog, &OptionsDialog::SettingsReloaded, this, &SetupCommands::RefreshLists);
   if (dialog.exec() != QDialog::Accepted) return;

@@ -25,6 +25,7 @@
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
+#include "ui/documents/receipt_printing.h"
 #include "ui/sales/sale_panels.h"
 
 namespace zentil {
@@ -48,6 +49,8 @@ constexpr char kNewTransaction[] = "New Transaction";
 constexpr char kOpenDraft[] = "Open Draft";
 constexpr char kSaveAsDraft[] = "Save As Draft";
 constexpr char kSaveEdits[] = "Save Edits";
+constexpr char kViewReceipt[] = "View Receipt";
+constexpr char kPrintReceipt[] = "Print Receipt";
 
 // The name its size and position are kept under in the user's settings.
 constexpr char kPlacementName[] = "SalesScreen";
@@ -189,6 +192,8 @@ QLayout* TransactionWindow::BuildCommandColumn() {
   commands->addWidget(AddButton(kOpenDraft, &TransactionWindow::OpenDraft, "Ctrl+O"));
   commands->addWidget(AddButton(kSaveAsDraft, &TransactionWindow::SaveAsDraft, "Ctrl+D"));
   commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, "Ctrl+S"));
+  commands->addWidget(AddButton(kViewReceipt, &TransactionWindow::ViewReceipt, ""));
+  commands->addWidget(AddButton(kPrintReceipt, &TransactionWindow::PrintReceipt, ""));
   commands->addStretch();
   commands->addWidget(AddButton(kLogOn, &TransactionWindow::LogOnOrOff, "Ctrl+L"));
   for (QPushButton* button : buttons_) button->setMinimumWidth(150);
@@ -388,6 +393,9 @@ void TransactionWindow::UpdateCommands() {
   set(kOpenDraft, screen_.mode() == SaleScreenMode::kSale, c.open_draft);
   set(kSaveAsDraft, screen_.mode() == SaleScreenMode::kSale, c.save_as_draft);
   set(kSaveEdits, c.save_edits, c.save_edits);
+  const bool has_receipt = !screen_.sale().code.empty() || screen_.sale().HasLines();
+  set(kViewReceipt, c.receipt_shown, has_receipt);
+  set(kPrintReceipt, c.receipt_shown, has_receipt);
   const bool logged_on = c.log_off;
   set(kLogOn, screen_.mode() == SaleScreenMode::kSale, c.log_on);
   buttons_.value(kLogOn)->setText(logged_on ? kLogOff : kLogOn);
@@ -574,6 +582,20 @@ void TransactionWindow::SaveEdits() {
       });
   screen_.SaveEdits(collector);
   Refresh();
+}
+
+void TransactionWindow::ViewReceipt() {
+  const std::string code = screen_.EnsureStoredForReceipt();
+  Refresh();
+  if (!code.empty()) PreviewReceipt(this, folder_.path(), code, false);
+  FocusCodeBox();
+}
+
+void TransactionWindow::PrintReceipt() {
+  const std::string code = screen_.EnsureStoredForReceipt();
+  Refresh();
+  if (!code.empty()) zentil::PrintReceipt(this, folder_.path(), code, false);
+  FocusCodeBox();
 }
 
 void TransactionWindow::ShowHelp() {

@@ -62,6 +62,10 @@ class TransactionWindow : public QWidget {
   void SaveAsDraft();
   void SaveEdits();
   void ShowHelp();
+  // "View Receipt" / "Print Receipt" of the sale on screen; an unsaved sale
+  // is saved as a draft first.
+  void ViewReceipt();
+  void PrintReceipt();
   // The row menu for the current selection.
   QMenu* BuildRowMenu(QWidget* parent);
 

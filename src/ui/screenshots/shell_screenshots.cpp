@@ -12,6 +12,7 @@
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
 #include "ui/screenshots/backup_screenshots.h"
+#include "ui/screenshots/receipt_screenshots.h"
 #include "ui/screenshots/sales_screenshots.h"
 #include "ui/screenshots/screenshot_camera.h"
 #include "ui/screenshots/screenshots.h"
@@ -43,6 +44,7 @@ int RenderScreenshots(const QString& folder) {
   written += RenderSalesScreenshots(folder, primary);
   written += RenderListScreenshots(folder, primary);
   written += RenderBackupScreenshots(folder, primary);
+  written += RenderReceiptScreenshots(folder, primary);
   return written;
 }
 

@@ -1,0 +1,59 @@
+#include "documents/win_ansi.h"
+
+#include <cstdint>
+
+namespace zentil {
+namespace {
+
+// Unicode code points of the bytes 0x80..0x9F; 0 where the code page has none.
+constexpr uint16_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char ByteFor(uint32_t code_point) {
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
+    return static_cast<char>(code_point);
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kHighControls[i] != 0 && kHighControls[i] == code_point) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+}  // namespace
+
+size_t Utf8CharLength(std::string_view text) {
+  if (text.empty()) return 1;
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+  if (length > text.size()) return 1;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+std::string ToWinAnsi(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t length = Utf8CharLength(utf8.substr(pos));
+    unsigned char lead = static_cast<unsigned char>(utf8[pos]);
+    uint32_t code_point;
+    if (length == 1) {
+      code_point = lead;  // ASCII, or a stray byte taken as Latin 1
+    } else {
+      code_point = lead & (0xFF >> (length + 1));
+      for (size_t i = 1; i < length; ++i) {
+        code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
+      }
+    }
+    out.push_back(ByteFor(code_point));
+    pos += length;
+  }
+  return out;
+}
+
+}  // namespace zentil

@@ -1,0 +1,21 @@
+// UTF-8 text to the single-byte Windows Latin 1 code page used by PDF text
+// and its font metrics. Pure functions; any thread.
+#ifndef ZENTIL_DOCUMENTS_WIN_ANSI_H_
+#define ZENTIL_DOCUMENTS_WIN_ANSI_H_
+
+#include <string>
+#include <string_view>
+
+namespace zentil {
+
+// One byte per character; characters the code page lacks become '?', and a
+// malformed UTF-8 byte counts as Latin 1.
+std::string ToWinAnsi(std::string_view utf8);
+
+// The byte length of the UTF-8 character that starts at `text[0]` (1 for an
+// empty or malformed start).
+size_t Utf8CharLength(std::string_view text);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_DOCUMENTS_WIN_ANSI_H_

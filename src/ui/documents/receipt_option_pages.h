@@ -1,0 +1,100 @@
+// The options dialog's receipt pages: "Receipt" (captions, notes, footer) and
+// "Receipt Printing" (roll paper, margins, logo height, default printer and
+// store copy), each with a preview of a sample receipt. UI thread only.
+#ifndef ZENTIL_UI_DOCUMENTS_RECEIPT_OPTION_PAGES_H_
+#define ZENTIL_UI_DOCUMENTS_RECEIPT_OPTION_PAGES_H_
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "documents/receipt_options.h"
+#include "money/data_folder.h"
+#include "ui/app/options_dialog.h"
+#include "ui/app/options_pages.h"
+
+namespace zentil {
+
+// Shows the sample receipt; replaced in tests and screenshots.
+using SamplePreviewer = std::function<void(QWidget* parent, const std::string& folder)>;
+
+class ReceiptOptionsPage : public OptionsPage {
+  Q_OBJECT
+
+ public:
+  ReceiptOptionsPage(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  PageSaveResult Save(Prompter& prompter) override;
+  void SetPreviewer(SamplePreviewer previewer) { previewer_ = std::move(previewer); }
+
+  QListWidget* captions() const { return captions_; }
+  QLineEdit* caption_text() const { return caption_text_; }
+  QPlainTextEdit* notes() const { return notes_; }
+  QPlainTextEdit* footer() const { return footer_; }
+  QPushButton* preview() const { return preview_; }
+
+ private:
+  ReceiptPageForm CurrentForm();
+  void Preview();
+
+  const DataFolder& folder_;
+  Prompter& prompter_;
+  ReceiptPageForm form_;
+  int shown_caption_ = 0;
+  QListWidget* captions_;
+  QLineEdit* caption_text_;
+  QPlainTextEdit* notes_;
+  QComboBox* notes_align_;
+  QComboBox* notes_size_;
+  QPlainTextEdit* footer_;
+  QComboBox* footer_align_;
+  QComboBox* footer_size_;
+  QPushButton* preview_;
+  SamplePreviewer previewer_;
+};
+
+class ReceiptPrintingOptionsPage : public OptionsPage {
+  Q_OBJECT
+
+ public:
+  ReceiptPrintingOptionsPage(const DataFolder& folder, Prompter& prompter,
+                             QWidget* parent = nullptr);
+  PageSaveResult Save(Prompter& prompter) override;
+  void SetPreviewer(SamplePreviewer previewer) { previewer_ = std::move(previewer); }
+
+  QCheckBox* small_receipt() const { return small_receipt_; }
+  QComboBox* paper_width() const { return paper_width_; }
+  QLineEdit* margin_sides() const { return margin_sides_; }
+  QLineEdit* margin_top_bottom() const { return margin_top_bottom_; }
+  QLineEdit* logo_height() const { return logo_height_; }
+  QCheckBox* default_printer() const { return default_printer_; }
+  QCheckBox* duplication() const { return duplication_; }
+  QPushButton* preview() const { return preview_; }
+
+ private:
+  ReceiptPrintingPageForm CurrentForm() const;
+  void Preview();
+
+  const DataFolder& folder_;
+  Prompter& prompter_;
+  QCheckBox* small_receipt_;
+  QCheckBox* show_name_;
+  QComboBox* paper_width_;
+  QLineEdit* margin_sides_;
+  QLineEdit* margin_top_bottom_;
+  QLineEdit* logo_height_;
+  QCheckBox* default_printer_;
+  QCheckBox* duplication_;
+  QPushButton* preview_;
+  SamplePreviewer previewer_;
+};
+
+// Adds both pages to the options dialog.
+void AddReceiptOptionPages(OptionsDialog& dialog, const DataFolder& folder, Prompter& prompter);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_UI_DOCUMENTS_RECEIPT_OPTION_PAGES_H_
