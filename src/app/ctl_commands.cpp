@@ -371,7 +371,7 @@ int Request(const Io& io, const std::vector<std::string>& args) {
   return result < 0 ? -result : result;
 }
 
-int Receipt(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+int Receipt(const Io& io, const std::string& folder, const std::vector<std::string>& args) {
   std::string code, pdf;
   ReceiptOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -388,7 +388,7 @@ int Receipt(const Io& io, const DataFolder& folder, const std::vector<std::strin
     }
   }
   if (code.empty() || pdf.empty()) return Fail(io, "receipt needs CODE and --pdf FILE");
-  ReceiptPdfResult result = WriteReceiptPdf(folder.path(), code, options, pdf);
+  ReceiptPdfResult result = WriteReceiptPdf(folder, code, options, pdf);
   if (!result.ok) return Fail(io, result.message);
   return 0;
 }
