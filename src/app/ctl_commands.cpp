@@ -8,6 +8,7 @@
 #include <map>
 
 #include "log/activity_log.h"
+#include "app/report_command.h"
 #include "app/request_client.h"
 #include "app/till_command.h"
 #include "money/data_folder.h"
@@ -37,7 +38,11 @@ constexpr char kUsage[] =
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password TEXT]\n"
-    "                               ring up sales from commands on standard input\n";
+    "                               ring up sales from commands on standard input\n"
+    "  report KIND --from YYYY-MM-DD --to YYYY-MM-DD [--refunds]\n"
+    "         (--csv FILE | --pdf FILE | --email ADDRESSES)\n"
+    "                               a period report; KIND is transactions, refunded,\n"
+    "                               salespeople, items, taxes or payments\n";
 
 struct Io {
   std::FILE* in;
@@ -238,6 +243,13 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "upgrade") return Upgrade(io, args);
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
+  if (command == "report") {
+    if (!folder_path.empty() && !IsDirectory(folder_path)) {
+      return Fail(io, "no data folder at \"" + folder_path + "\"");
+    }
+    return RunReportCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path, out,
+                            err);
+  }
 
   using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {

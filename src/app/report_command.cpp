@@ -1,0 +1,102 @@
+#include "app/report_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "documents/report.h"
+
+namespace zentil {
+
+namespace {
+
+int Usage(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "zentilctl: %s\n", message.c_str());
+  return 2;
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it over, so
+// that a scheduled run never leaves half a file behind.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      close(fd);
+      unlink(temp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunReportCommand(const std::vector<std::string>& args, const std::string& folder,
+                     std::FILE* out, std::FILE* err) {
+  if (args.empty()) return Usage(err, "report needs KIND");
+  const std::optional<ReportKind> kind = ReportKindFromName(args[0]);
+  if (!kind) {
+    return Usage(err, "unknown report \"" + args[0] +
+                          "\" (transactions, refunded, salespeople, items, taxes, payments)");
+  }
+  std::optional<Day> from, to;
+  bool refunds = false;
+  std::string csv, pdf, email;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= args.size()) return false;
+      *into = args[++i];
+      return true;
+    };
+    std::string text;
+    if (a == "--from" || a == "--to") {
+      if (!value(&text)) return Usage(err, a + " needs YYYY-MM-DD");
+      const std::optional<Day> day = ParseDay(text);
+      if (!day) return Usage(err, "\"" + text + "\" is not a date (YYYY-MM-DD)");
+      (a == "--from" ? from : to) = day;
+    } else if (a == "--refunds") {
+      refunds = true;
+    } else if (a == "--csv") {
+      if (!value(&csv)) return Usage(err, "--csv needs FILE");
+    } else if (a == "--pdf") {
+      if (!value(&pdf)) return Usage(err, "--pdf needs FILE");
+    } else if (a == "--email") {
+      if (!value(&email)) return Usage(err, "--email needs ADDRESSES");
+    } else {
+      return Usage(err, "unknown option \"" + a + "\"");
+    }
+  }
+  if (!from || !to) return Usage(err, "report needs --from and --to");
+  if (static_cast<int>(!csv.empty()) + static_cast<int>(!pdf.empty()) +
+          static_cast<int>(!email.empty()) !=
+      1) {
+    return Usage(err, "report needs one of --csv FILE, --pdf FILE or --email ADDRESSES");
+  }
+  PeriodChoice choice{{*from, *to}, refunds};
+  if (const auto refusal = CheckPeriodChoice(choice)) return Usage(err, refusal->message);
+
+  const Report report = BuildReport(folder, *kind, choice.period, refunds);
+  if (!csv.empty()) {
+    if (!WriteWhole(csv, ReportCsv(report))) {
+      std::fprintf(err, "zentilctl: cannot write \"%s\"\n", csv.c_str());
+      return 1;
+    }
+    std::fprintf(out, "%s: %s %s, %s %s\n", report.title.c_str(), report.caption1.c_str(),
+                 report.value1.c_str(), report.caption2.c_str(), report.value2.c_str());
+    return 0;
+  }
+  return Usage(err, "PDF output is not available in this build");
+}
+
+}  // namespace zentil
