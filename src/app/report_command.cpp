@@ -1,8 +1,5 @@
 #include "app/report_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "documents/report.h"
@@ -14,29 +11,6 @@ namespace {
 int Usage(std::FILE* err, const std::string& message) {
   std::fprintf(err, "zentilctl: %s\n", message.c_str());
   return 2;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over, so
-// that a scheduled run never leaves half a file behind.
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      close(fd);
-      unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -88,7 +62,7 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
 
   const Report report = BuildReport(folder, *kind, choice.period, refunds);
   if (!csv.empty()) {
-    if (!WriteWhole(csv, ReportCsv(report))) {
+    if (!WriteReportCsvFile(report, csv)) {
       std::fprintf(err, "zentilctl: cannot write \"%s\"\n", csv.c_str());
       return 1;
     }

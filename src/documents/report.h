@@ -73,6 +73,10 @@ void SortReport(Report& report, size_t column, bool descending = false);
 // characters 1 to 32 made spaces, "," between fields, CR LF after each line.
 std::string ReportCsv(const Report& report);
 
+// Writes ReportCsv(report) to `path` through a temporary file renamed over
+// it, so that no half-written file is left; false when it could not.
+bool WriteReportCsvFile(const Report& report, const std::string& path);
+
 // The zentilctl names: transactions, refunded, salespeople, items, taxes,
 // payments.
 std::optional<ReportKind> ReportKindFromName(const std::string& name);

@@ -58,6 +58,24 @@ std::optional<FieldError> CheckFaxNumberPrompt(const std::string& number) {
   return std::nullopt;
 }
 
+std::optional<FieldError> CheckMailSettingsForm(const MailSettings& settings) {
+  if (!settings.reply_to.empty() && !IsValidEmailAddress(settings.reply_to)) {
+    return FieldError{kReplyToEmailValue, "", "Please enter a valid email address"};
+  }
+  if (settings.use_smtp_host && settings.auth_on && settings.user_name.empty()) {
+    return FieldError{kSmtpUserNameValue, "", "Please enter the user name for the SMTP server."};
+  }
+  return std::nullopt;
+}
+
+bool SmtpSettingsChanged(const MailSettings& before, const MailSettings& after) {
+  if (!after.use_smtp_host || after.smtp_host.empty()) return false;
+  return before.use_smtp_host != after.use_smtp_host || before.smtp_host != after.smtp_host ||
+         before.auth_on != after.auth_on || before.user_name != after.user_name ||
+         before.password != after.password || before.use_ssl != after.use_ssl ||
+         before.reply_to != after.reply_to;
+}
+
 std::string ReportMailSubject(const std::string& company_name, const Report& report) {
   return company_name + " " + report.title + " " + report.period_line;
 }

@@ -27,6 +27,13 @@ std::optional<FieldError> CheckEmailPrompt(const std::string& addresses);
 // The fax prompt: a number is required and holds digits only.
 std::optional<FieldError> CheckFaxNumberPrompt(const std::string& number);
 
+// The e-mail settings page: a reply-to address, when given, must be valid; a
+// server is needed for logging on.
+std::optional<FieldError> CheckMailSettingsForm(const MailSettings& settings);
+// Whether the SMTP part changed, so that the server must be tried before the
+// settings are stored.
+bool SmtpSettingsChanged(const MailSettings& before, const MailSettings& after);
+
 // "%s %s %s": the company name, the report title and the period line.
 std::string ReportMailSubject(const std::string& company_name, const Report& report);
 // The user's text (when typed) and the fixed attachment note.

@@ -21,6 +21,7 @@
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/screenshot_camera.h"
+#include "ui/reports/report_commands.h"
 #include "ui/sales/sales_screenshots.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/main_window.h"
@@ -216,7 +217,8 @@ int RenderScreenshots(const QString& folder) {
     shooter.Shoot(shown.get(), box.name);
     shown->hide();
   }
-  return shooter.written() + RenderSalesScreenshots(folder, primary);
+  return shooter.written() + RenderSalesScreenshots(folder, primary) +
+         RenderReportScreenshots(folder, primary);
 }
 
 }  // namespace zentil
