@@ -70,12 +70,16 @@ void BuildTransactions(Builder& b, const std::string& table) {
   const bool refunds = b.report.kind == ReportKind::kRefundedTransactions;
   zentil::Money sum = 0;
   size_t count = 0;
+  // A year has few distinct days; each is formatted once (the local-time
+  // conversion is the costly part).
+  std::unordered_map<int, std::string> printed;
   ForEachInPeriod(table, b.report.period, [&](const Record& r) {
-    const std::string date = r.GetShortText(kDateField);
+    const Day day = *ParseDay(r.GetShortText(kDateField));
     const zentil::Money total = GetTotal(r);
-    std::vector<std::string> cells = {FormatPrintedDate(b.currency, ParseDay(date)->Noon()),
-                                      r.key()};
-    std::vector<std::optional<double>> keys = {ParseDay(date)->Number(), std::nullopt};
+    auto [date, added] = printed.try_emplace(day.Number());
+    if (added) date->second = FormatPrintedDate(b.currency, day.Noon());
+    std::vector<std::string> cells = {date->second, r.key()};
+    std::vector<std::optional<double>> keys = {day.Number(), std::nullopt};
     if (refunds) {
       cells.push_back(r.GetShortText(kOriginalTranKeyField));
       keys.push_back(std::nullopt);
