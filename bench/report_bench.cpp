@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "documents/day_summary.h"
 #include "documents/report.h"
 #include "documents/report_layout.h"
 #include "money/currency_format.h"
@@ -116,6 +117,16 @@ void BM_LayOutYearTransactions(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_LayOutYearTransactions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The main window's day summary of a busy day (with its fourteen days).
+void BM_DaySummary(benchmark::State& state) {
+  const std::string& folder = ShopFolder();
+  for (auto _ : state) {
+    DaySummary summary = BuildDaySummary(folder, Day{2025, 6, 15});
+    benchmark::DoNotOptimize(summary);
+  }
+}
+BENCHMARK(BM_DaySummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace zentil

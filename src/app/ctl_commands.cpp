@@ -42,7 +42,9 @@ constexpr char kUsage[] =
     "  report KIND --from YYYY-MM-DD --to YYYY-MM-DD [--refunds]\n"
     "         (--csv FILE | --pdf FILE | --email ADDRESSES)\n"
     "                               a period report; KIND is transactions, refunded,\n"
-    "                               salespeople, items, taxes or payments\n";
+    "                               salespeople, items, taxes or payments\n"
+    "  summary [--date YYYY-MM-DD] [--staff KEY]\n"
+    "                               the day's sales, refunds and takings at a glance\n";
 
 struct Io {
   std::FILE* in;
@@ -243,6 +245,13 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "upgrade") return Upgrade(io, args);
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
+  if (command == "summary") {
+    if (!folder_path.empty() && !IsDirectory(folder_path)) {
+      return Fail(io, "no data folder at \"" + folder_path + "\"");
+    }
+    return RunSummaryCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path,
+                             out, err);
+  }
   if (command == "report") {
     if (!folder_path.empty() && !IsDirectory(folder_path)) {
       return Fail(io, "no data folder at \"" + folder_path + "\"");

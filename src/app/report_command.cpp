@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "documents/day_summary.h"
 #include "documents/report.h"
+#include "platform/clock.h"
 
 namespace zentil {
 
@@ -71,6 +73,25 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
     return 0;
   }
   return Usage(err, "PDF output is not available in this build");
+}
+
+int RunSummaryCommand(const std::vector<std::string>& args, const std::string& folder,
+                      std::FILE* out, std::FILE* err) {
+  Day day = DayOf(CurrentClock().Now());
+  std::string staff;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--date" && i + 1 < args.size()) {
+      const std::optional<Day> parsed = ParseDay(args[++i]);
+      if (!parsed) return Usage(err, "\"" + args[i] + "\" is not a date (YYYY-MM-DD)");
+      day = *parsed;
+    } else if (args[i] == "--staff" && i + 1 < args.size()) {
+      staff = args[++i];
+    } else {
+      return Usage(err, "summary takes [--date YYYY-MM-DD] [--staff KEY]");
+    }
+  }
+  std::fputs(FormatDaySummary(folder, BuildDaySummary(folder, day, staff)).c_str(), out);
+  return 0;
 }
 
 }  // namespace zentil

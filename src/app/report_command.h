@@ -15,6 +15,11 @@ namespace zentil {
 int RunReportCommand(const std::vector<std::string>& args, const std::string& folder,
                      std::FILE* out, std::FILE* err);
 
+// `args` are the words after "summary": [--date YYYY-MM-DD] (today when not
+// given) [--staff KEY]. Prints the day's figures; 2 for bad arguments.
+int RunSummaryCommand(const std::vector<std::string>& args, const std::string& folder,
+                      std::FILE* out, std::FILE* err);
+
 }  // namespace zentil
 
 #endif  // ZENTIL_APP_REPORT_COMMAND_H_

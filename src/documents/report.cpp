@@ -152,16 +152,9 @@ void BuildItems(Builder& b, const std::string& table) {
     for (int i = 0; i < lines; ++i) {
       if (IsCouponLine(r, i)) continue;
       const double quantity = GetItemQty(r, i);
-      // Value and discounted value drop fractions of a minor unit.
-      const zentil::Money value =
-          TruncateToMoney(static_cast<double>(GetItemUnitValue(r, i)) * quantity);
-      zentil::Money discounted;
-      if (GetItemDiscountType(r, i) != 0) {
-        const double percent = ParseStoredDouble(GetItemDiscount(r, i));
-        discounted = value - TruncateToMoney(static_cast<double>(value) * percent * 0.01);
-      } else {
-        discounted = value - r.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
-      }
+      zentil::Money value = 0;
+      zentil::Money discounted = 0;
+      LineValues(r, i, &value, &discounted);
       const std::string code = GetItemCode(r, i);
       auto [it, added] = index.emplace(code, items.size());
       if (added) items.push_back(Item{code, GetItemDescription(r, i)});
@@ -287,6 +280,17 @@ std::vector<ReportColumn> ColumnsOf(ReportKind kind) {
 }
 
 }  // namespace
+
+void LineValues(const Record& r, int i, zentil::Money* value, zentil::Money* discounted) {
+  // Value and discounted value drop fractions of a minor unit.
+  *value = TruncateToMoney(static_cast<double>(GetItemUnitValue(r, i)) * GetItemQty(r, i));
+  if (GetItemDiscountType(r, i) != 0) {
+    const double percent = ParseStoredDouble(GetItemDiscount(r, i));
+    *discounted = *value - TruncateToMoney(static_cast<double>(*value) * percent * 0.01);
+  } else {
+    *discounted = *value - r.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+  }
+}
 
 std::string ReportTitle(ReportKind kind, bool refunds) {
   switch (kind) {

@@ -15,6 +15,8 @@
 
 namespace zentil {
 
+class Record;
+
 enum class ReportKind {
   kTransactions,
   kRefundedTransactions,
@@ -58,6 +60,10 @@ struct Report {
 // The kind's title for the variant; the refunded-transactions kind has only
 // its refunds title.
 std::string ReportTitle(ReportKind kind, bool refunds);
+
+// A sale line's value (unit value x quantity, truncated to minor units) and
+// its value after the line discount, as the items report sums them.
+void LineValues(const Record& transaction, int line, Money* value, Money* discounted);
 
 // Reads the chosen table of the data folder at `folder` (with its currency and
 // tax settings) and builds the report. Transactions with `refunds` set build

@@ -69,6 +69,15 @@ TEST_F(ReportCommandTest, WritesTheSameCsvAsTheReport) {
       << output;
 }
 
+TEST_F(ReportCommandTest, SummaryPrintsTheDayForScripts) {
+  std::string output;
+  ASSERT_EQ(Ctl("summary --date 2026-03-31", &output), 0) << output;
+  EXPECT_NE(output.find("Date: 2026-03-31\nSales: 1 ("), std::string::npos) << output;
+  EXPECT_NE(output.find("Payment Card: "), std::string::npos) << output;
+  EXPECT_NE(output.find("Day 2026-03-18: "), std::string::npos) << output;
+  EXPECT_EQ(Ctl("summary --date tomorrow", &output), 2);
+}
+
 TEST_F(ReportCommandTest, RefusesBadArguments) {
   struct Case {
     std::string args;

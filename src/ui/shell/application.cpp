@@ -14,6 +14,7 @@
 #include "app/request_client.h"
 #include "app/request_handler.h"
 #include "app/startup.h"
+#include "documents/mail_send.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
 #include "store/record.h"
@@ -92,6 +93,7 @@ int RunDesktop(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zentil");
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallErrorMailer();  // logged errors go to the EmailErrors address, when one is set
   QtPrompter prompter;
   MainWindow window(prompter);
   prompter.set_parent(&window);
