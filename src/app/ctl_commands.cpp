@@ -8,11 +8,14 @@
 #include <map>
 
 #include "log/activity_log.h"
+#include "app/backup.h"
 #include "app/report_command.h"
 #include "app/request_client.h"
+#include "app/restore.h"
 #include "app/till_command.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
+#include "platform/clock.h"
 #include "platform/prompter.h"
 #include "store/record.h"
 #include "store/settings_store.h"
@@ -44,7 +47,10 @@ constexpr char kUsage[] =
     "                               a period report; KIND is transactions, refunded,\n"
     "                               salespeople, items, taxes or payments\n"
     "  summary [--date YYYY-MM-DD] [--staff KEY]\n"
-    "                               the day's sales, refunds and takings at a glance\n";
+    "                               the day's sales, refunds and takings at a glance\n"
+    "  backup DIR [--progress]      copy every business into DIR/Zentil-Backup-<date>\n"
+    "  restore DIR --yes [--progress]\n"
+    "                               replace every business with the backup in DIR\n";
 
 struct Io {
   std::FILE* in;
@@ -196,6 +202,108 @@ int Upgrade(const Io& io, const std::vector<std::string>& args) {
   return 0;
 }
 
+// Parses "DIR [--yes] [--progress]" of backup and restore.
+struct CopyArgs {
+  std::string folder;
+  bool yes = false;
+  bool progress = false;
+  bool ok = true;
+};
+
+CopyArgs ParseCopyArgs(const std::vector<std::string>& args, bool allow_yes) {
+  CopyArgs parsed;
+  for (const std::string& arg : args) {
+    if (arg == "--progress") {
+      parsed.progress = true;
+    } else if (arg == "--yes" && allow_yes) {
+      parsed.yes = true;
+    } else if (parsed.folder.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.folder = arg;
+    } else {
+      parsed.ok = false;
+    }
+  }
+  parsed.ok = parsed.ok && !parsed.folder.empty();
+  return parsed;
+}
+
+CopyProgress ProgressPrinter(const Io& io, bool shown, const char* title) {
+  if (!shown) return nullptr;
+  return [out = io.out, title](long long done, long long total) {
+    std::fprintf(out, "%s: %lld of %lld\n", title, done, total);
+    std::fflush(out);
+  };
+}
+
+int Backup(const Io& io, const std::vector<std::string>& args) {
+  CopyArgs parsed = ParseCopyArgs(args, false);
+  if (!parsed.ok) return Fail(io, "backup needs DIR (and takes --progress)");
+  const std::string primary = PrimaryDataFolder();
+  BackupForm form;
+  form.option = kBackupToFolder;
+  form.folder = parsed.folder;
+  if (std::optional<FieldError> refused = CheckBackupDestination(form, primary)) {
+    return Fail(io, refused->message);
+  }
+  const std::time_t now = CurrentClock().Now();
+  BackupResult result = BackUpToFolder(primary, parsed.folder, now,
+                                       ProgressPrinter(io, parsed.progress, kBackupProgressTitle));
+  if (!result.ok) return Fail(io, result.message);
+  SettingsStore user = UserSettings();
+  RecordBackupDone(user, now);
+  std::fprintf(io.out, "%s\n%s\n", result.message.c_str(), result.folder.c_str());
+  return 0;
+}
+
+// Answers the restore's questions for a script that passed --yes; a folder
+// that is not a data folder is not picked again.
+class RestorePrompter : public Prompter {
+ public:
+  explicit RestorePrompter(const Io& io) : io_(io) {}
+  int Ask(const std::string& title, const std::string& text,
+          const std::vector<std::string>& buttons, PromptIcon) override {
+    std::fprintf(io_.err, "? %s | %s\n", title.c_str(), text.c_str());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i] == "Log Off" || buttons[i] == "Restore from backup") {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  void Tell(const std::string& title, const std::string& text, PromptIcon icon) override {
+    std::fprintf(icon == PromptIcon::kError ? io_.err : io_.out, "%s\n", text.c_str());
+    (void)title;
+  }
+
+ private:
+  Io io_;
+};
+
+int Restore(const Io& io, const std::vector<std::string>& args) {
+  CopyArgs parsed = ParseCopyArgs(args, true);
+  if (!parsed.ok) return Fail(io, "restore needs DIR and --yes (and takes --progress)");
+  if (!parsed.yes) return Fail(io, "restore erases every business first; add --yes to go on");
+  if (!IsDataFolder(parsed.folder)) {
+    return Fail(io, "Restore failed: \"" + parsed.folder + "\" is not a data folder.");
+  }
+  RestorePrompter prompter(io);
+  SystemdServiceControl service;
+  RestoreHooks hooks;
+  bool picked = false;
+  hooks.pick_folder = [&] {
+    if (picked) return std::string();
+    picked = true;
+    return parsed.folder;
+  };
+  hooks.service = &service;
+  const CopyProgress progress = ProgressPrinter(io, parsed.progress, kRestoreProgressTitle);
+  hooks.run_with_progress = [&](const std::function<void(const CopyProgress&)>& work) {
+    work(progress);
+  };
+  RestoreOutcome outcome = RunRestore(prompter, PrimaryDataFolder(), CurrentClock().Now(), hooks);
+  return outcome == RestoreOutcome::kRestored ? 0 : 1;
+}
+
 // Hands the arguments to the running desktop program and prints its answer.
 // The exit status is the result code (0 success, 1 failure, 2 no command) or 3
 // when no program answered.
@@ -234,6 +342,8 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   }
   std::string command = args[0];
   args.erase(args.begin());
+  // A restore that died part-way is settled before anything reads the data.
+  RecoverInterruptedRestore(PrimaryDataFolder());
 
   if (command == "log") {
     if (args.empty()) return Fail(io, "log needs TEXT");
@@ -245,6 +355,8 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "upgrade") return Upgrade(io, args);
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
+  if (command == "backup") return Backup(io, args);
+  if (command == "restore") return Restore(io, args);
   if (command == "summary") {
     if (!folder_path.empty() && !IsDirectory(folder_path)) {
       return Fail(io, "no data folder at \"" + folder_path + "\"");

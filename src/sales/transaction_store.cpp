@@ -8,8 +8,8 @@
 #include <random>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
 #include "platform/shared_file.h"
@@ -44,7 +44,7 @@ Stamp StampOf(std::time_t now) {
 bool IsKeptLine(const SaleLine& line) { return !line.code.empty() || !line.description.empty(); }
 
 void DeleteLineFields(Record& record, int index, std::initializer_list<const char*> formats) {
-  for (const char* format : formats) record.Delete(NumberedField(format, index + 1));
+  for (const char* format : formats) record.Delete(NumberedName(format, index + 1));
 }
 
 // Quantities per item code in order of first appearance.
@@ -246,7 +246,7 @@ void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSe
     ++n;
   }
   for (int stale = n; stale < old_count; ++stale) {
-    for (const char* format : kItemFieldFormats) record.Delete(NumberedField(format, stale + 1));
+    for (const char* format : kItemFieldFormats) record.Delete(NumberedName(format, stale + 1));
   }
   record.SetInt(kItemCountField, n);
 
@@ -308,7 +308,7 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
     } else {
       line.discount_is_amount = discount_type != kLineDiscountPercent;
       if (line.discount_is_amount) {
-        line.discount_amount = record.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+        line.discount_amount = record.GetInt64(NumberedName(kItemDiscountFormat, i + 1));
       } else {
         line.discount_percent = ParseStoredDouble(GetItemDiscount(record, i));
       }

@@ -31,6 +31,43 @@ namespace {
 constexpr size_t kScanLimit = 16;
 constexpr uint32_t kScansBeforeIndex = 4;
 
+// A hash of a field name eight bytes at a time (names are short words such as
+// "Item12Description"); the last word overlaps the one before it, and names
+// under eight bytes are read as two overlapping halves.
+uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+uint64_t LoadHalf(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+size_t NameHash(std::string_view name) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * kMul;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * kMul;
+    h ^= h >> 31;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) mix(LoadWord(p + i));
+    mix(LoadWord(p + n - 8));
+  } else if (n >= 4) {
+    mix(LoadHalf(p) | LoadHalf(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
 // Bytes written as themselves; every other byte is escaped as %XY.
 struct PlainBytes {
   bool plain[256] = {};
@@ -200,17 +237,31 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
   return path->size() <= kMaxKeyLength || Utf16Length(*path) <= kMaxKeyLength;
 }
 
-// Reads a whole record file under a shared lock into a reused buffer; `path`
-// is taken relative to the open directory `dir_fd` (AT_FDCWD for a full
-// path). The file was just opened, so it is read from where it stands,
-// straight into the buffer's spare room, with room for one byte more than the
-// size seen at the open: a read of a regular file that comes back short of
-// that at exactly that size is at its end, so most records take one read.
+// Reads a whole record file into a reused buffer; `path` is taken relative to
+// the open directory `dir_fd` (AT_FDCWD for a full path).
+//
+// No lock is taken: every save writes a complete temporary file and renames it
+// over the record, so whichever file the open finds is one whole version that
+// nobody changes afterwards, and a reader that races a save reads the version
+// before it. That makes a read four system calls: open, status, read, close.
+// Only a file still empty is taken with the shared lock, because a file being
+// created in place is empty until its creator, holding the exclusive lock,
+// has written it; the lock waits for that writer as before.
+//
+// The buffer has room for one byte more than the size seen at the open: a read
+// of a regular file that comes back short of that at exactly that size is at
+// its end, so most records take one read.
 bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* length) {
-  long long size = -1;
-  FileHandle handle =
-      OpenSharedAt(dir_fd, path, FileAccess::kRead, kRecordBudgetMs, nullptr, &size);
+  FileHandle handle(openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!handle.valid()) return false;
+  struct stat st;
+  // Pipes, devices and folders hold no record.
+  if (fstat(handle.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  long long size = st.st_size;
+  if (size == 0) {
+    handle = OpenSharedAt(dir_fd, path, FileAccess::kRead, kRecordBudgetMs, nullptr, &size);
+    if (!handle.valid()) return false;
+  }
   size_t expected = size >= 0 ? static_cast<size_t>(size) : SIZE_MAX;
   size_t room = std::max<size_t>(16384, size >= 0 ? expected + 1 : 0);
   if (bytes->size() < room) bytes->resize(room);
@@ -442,7 +493,6 @@ bool Record::LoadFrom(int dir_fd, const char* path) {
   thread_local std::string bytes;
   size_t length = 0;
   if (!ReadRecordFile(dir_fd, path, &bytes, &length)) return false;
-  index_.clear();
   index_valid_ = false;
   lookups_ = 0;
   DecodeInto(std::string_view(bytes.data(), length), &fields_);
@@ -520,9 +570,13 @@ ptrdiff_t Record::IndexOf(std::string_view name) const {
     }
     return -1;
   }
-  if (!index_valid_) const_cast<Record*>(this)->RebuildIndex();
-  auto it = index_.find(name);
-  return it == index_.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  if (!index_valid_) RebuildIndex();
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = NameHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    size_t i = slots_[slot] - 1;
+    if (fields_[i].name == name) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
 }
 
 const RecordField* Record::Find(std::string_view name) const {
@@ -539,26 +593,40 @@ RecordField* Record::FindMutable(std::string_view name) {
 
 void Record::AppendField(RecordField field) {
   fields_.push_back(std::move(field));
-  if (index_valid_) index_.try_emplace(fields_.back().name, fields_.size() - 1);
+  if (!index_valid_) return;
+  if (fields_.size() * 2 > slots_.size()) {
+    RebuildIndex();
+  } else {
+    IndexField(fields_.size() - 1);
+  }
 }
 
-void Record::RebuildIndex() {
-  index_.clear();
-  index_.reserve(fields_.size());
-  for (size_t i = 0; i < fields_.size(); ++i) index_.try_emplace(fields_[i].name, i);
+void Record::IndexField(size_t i) const {
+  const size_t mask = slots_.size() - 1;
+  const std::string& name = fields_[i].name;
+  size_t slot = NameHash(name) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (fields_[slots_[slot] - 1].name == name) return;  // the first one counts
+  }
+  slots_[slot] = static_cast<uint32_t>(i + 1);
+}
+
+void Record::RebuildIndex() const {
+  size_t size = 16;
+  while (size < fields_.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < fields_.size(); ++i) IndexField(i);
   index_valid_ = true;
 }
 
 void Record::ClearFields() {
   fields_.clear();
-  index_.clear();
   index_valid_ = false;
   lookups_ = 0;
 }
 
 void Record::LoadFields(std::vector<RecordField> fields) {
   fields_ = std::move(fields);
-  index_.clear();
   index_valid_ = false;
   lookups_ = 0;
 }
@@ -720,7 +788,6 @@ void Record::TakeOver(Record& other) {
   stored_key_ = std::move(other.stored_key_);
   fields_ = std::move(other.fields_);
   modified_ = other.modified_;
-  index_.clear();
   index_valid_ = false;
   other.key_.clear();
   other.stored_key_.clear();

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/blowfish.h"
@@ -131,21 +130,23 @@ class Record {
   void Bind(std::unique_ptr<RecordStore> store) { store_ = std::move(store); }
   // Replaces all fields with those read from a file (unchanged) and rebuilds the index.
   void LoadFields(std::vector<RecordField> fields);
-  void RebuildIndex();
+  void RebuildIndex() const;
 
  private:
   friend class DirectoryStore;
   friend class RecordEnumerator;
 
   // Replaces the fields with those of the file at `path`, taken relative to the
-  // open directory `dir_fd` (AT_FDCWD for a full path), loaded with a shared
-  // lock; false when it cannot be opened or read.
+  // open directory `dir_fd` (AT_FDCWD for a full path); false when it cannot
+  // be opened or read. Saves replace files whole, so reads take no lock.
   bool LoadFrom(int dir_fd, const char* path);
   // The first field of that name, deleted or not; -1 when there is none.
   ptrdiff_t IndexOf(std::string_view name) const;
   const RecordField* Find(std::string_view name) const;
   RecordField* FindMutable(std::string_view name);
   void AppendField(RecordField field);
+  // Enters field i into the name index unless an earlier field has its name.
+  void IndexField(size_t i) const;
   void ClearFields();
   const Blowfish& Cipher() const;
 
@@ -153,14 +154,13 @@ class Record {
   std::string key_;
   std::string stored_key_;
   std::vector<RecordField> fields_;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  // First index of each name, so records of a few hundred fields stay linear.
-  // Built on the first lookup of a record with many fields; small records are
-  // scanned, which is faster than hashing.
-  mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+  // First index of each name, so records of a few hundred fields stay linear:
+  // an open-addressing table of field positions + 1 (0 marks a free slot),
+  // sized a power of two at least twice the field count and kept across loads,
+  // so building it allocates nothing and copies no names. Built on the first
+  // lookups of a record with many fields; small records are scanned, which is
+  // faster than hashing.
+  mutable std::vector<uint32_t> slots_;
   mutable bool index_valid_ = false;
   mutable uint32_t lookups_ = 0;  // scans since the fields were last replaced
   bool modified_ = false;

@@ -212,6 +212,30 @@ TEST_F(RecordTest, LargeRecordsKeepFirstMatchLookupAcrossChanges) {
   EXPECT_EQ(record.Fields().size(), 301u);
 }
 
+TEST_F(RecordTest, LoadedLargeRecordsReadTheFirstOfEqualNames) {
+  // Names of every length from 1 to 40 bytes, each written twice; after a few
+  // lookups the record answers from its name index, which must agree.
+  std::string text;
+  std::vector<std::string> names;
+  for (int length = 1; length <= 40; ++length) {
+    std::string name(static_cast<size_t>(length), static_cast<char>('a' + length % 26));
+    name.back() = 'X';
+    names.push_back(name);
+    text += name + "=" + std::to_string(length) + "&";
+  }
+  for (const std::string& name : names) text += name + "=-1&";
+  text.pop_back();
+  WriteFile(FileOf("big"), text);
+  Record record;
+  ASSERT_TRUE(record.Open(table_, "big"));
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(record.GetInt(names[i]), static_cast<int>(i) + 1) << names[i];
+    }
+    EXPECT_FALSE(record.Has("Missing"));
+  }
+}
+
 // --- Saving ---------------------------------------------------------------
 
 TEST_F(RecordTest, SettingTheSameValueCausesNoWrite) {

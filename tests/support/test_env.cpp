@@ -10,6 +10,22 @@
 #include "platform/shared_file.h"
 
 namespace zentil::testing {
+namespace {
+
+// The programs the tests run and the environment they expect, set before any
+// test starts unless the caller's environment already says otherwise. Set
+// here rather than through ctest, so that a test program run by hand behaves
+// as it does under ctest.
+const bool kEnvironmentSet = [] {
+  setenv("ZENTILCTL", ZENTIL_TEST_ZENTILCTL, 0);
+  setenv("ZENTIL_PAY_SIMULATOR", ZENTIL_TEST_PAY_SIMULATOR, 0);
+  setenv("LANG", "C.UTF-8", 0);
+  setenv("TZ", "UTC", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return true;
+}();
+
+}  // namespace
 
 TempDir::TempDir() {
   std::string pattern =

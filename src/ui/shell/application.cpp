@@ -13,12 +13,14 @@
 #include "app/request_block.h"
 #include "app/request_client.h"
 #include "app/request_handler.h"
+#include "app/restore.h"
 #include "app/startup.h"
 #include "documents/mail_send.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/backup/backup_screenshots.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/screenshot_camera.h"
@@ -93,6 +95,8 @@ int RunDesktop(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zentil");
   QApplication::setQuitOnLastWindowClosed(false);
+  // A restore that died part-way is settled before anything reads the data.
+  RecoverInterruptedRestore(PrimaryDataFolder());
   InstallErrorMailer();  // logged errors go to the EmailErrors address, when one is set
   QtPrompter prompter;
   MainWindow window(prompter);
@@ -220,7 +224,8 @@ int RenderScreenshots(const QString& folder) {
     shown->hide();
   }
   return shooter.written() + RenderSalesScreenshots(folder, primary) +
-         RenderReportScreenshots(folder, primary);
+         RenderReportScreenshots(folder, primary) +
+         RenderBackupScreenshots(folder, primary);
 }
 
 }  // namespace zentil

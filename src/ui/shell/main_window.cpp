@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/businesses.h"
+#include "app/restore.h"
 #include "log/activity_log.h"
 #include "money/database_upgrade.h"
 #include "people/logon.h"
@@ -21,6 +23,8 @@
 #include "platform/clock.h"
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
+#include "ui/backup/backup_dialog.h"
+#include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/reports/report_commands.h"
@@ -82,16 +86,11 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Initialize() {
-  const std::string working = ResolveWorkingFolder(UserSettings(), data_folder_->path());
+  const std::string working = BusinessToShow(
+      PrimaryDataFolder(), ResolveWorkingFolder(UserSettings(), data_folder_->path()));
   if (working != data_folder_->path()) data_folder_->SetPath(working);
 
-  auto backup = [this] {
-    // The backup tool is not part of this build yet; say so and go on.
-    prompter_.Tell("Data Update",
-                   "The backup tool is not available in this version. The update continues "
-                   "without a backup.",
-                   PromptIcon::kWarning);
-  };
+  auto backup = [this] { RunBackupCommand(this, prompter_, nullptr); };
   if (CheckAndUpgradeAll(prompter_, PrimaryDataFolder(), backup, data_folder_.get()) ==
       UpgradeCheckResult::kExit) {
     return false;
@@ -387,6 +386,18 @@ void MainWindow::RunCommand(int id) {
     case kCmdDualScreen:
       sales_->SetDualScreen(!sales_->dual_screen_open());
       return;
+    case kCmdBackUpData:
+    case kCmdTodoBackUpData:
+      if (RunBackupCommand(this, prompter_, [this] { return sales_->CloseSalesScreen(); })) {
+        RefreshTodo(false);
+      }
+      return;
+    case kCmdRestoreData:
+      RestoreData();
+      return;
+    case kCmdMultipleBusinesses:
+      ShowBusinesses();
+      return;
     default:
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
@@ -415,6 +426,33 @@ void MainWindow::ReceiveForwardedCommandLine(const std::vector<std::string>& arg
     Response response = HandleCommands({args.begin() + 1, args.end()});
     if (response.result != kResultSuccess) statusBar()->showMessage(Q(response.text), 8000);
   }
+}
+
+void MainWindow::RestoreData() {
+  RestoreHooks hooks;
+  hooks.close_sales_screen = [this] { return sales_->CloseSalesScreen(); };
+  hooks.log_off = [this] { SetLoggedOn(""); };
+  if (RunRestoreCommand(this, prompter_, hooks) == RestoreOutcome::kCancelled) return;
+  // The business remembered before may not be in the backup.
+  const std::string primary = PrimaryDataFolder();
+  data_folder_->SetPath(
+      BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
+  RefreshCaption();
+  SetLoggedOn("");
+}
+
+void MainWindow::ShowBusinesses() {
+  BusinessesDialog dialog(
+      PrimaryDataFolder(), data_folder_->path(), prompter_,
+      [this](const std::string& folder) {
+        if (!actor_.administrator() || !sales_->CloseSalesScreen()) return false;
+        SettingsStore user = UserSettings();
+        StoreWorkingFolder(user, folder);
+        SwitchBusiness(folder);
+        return true;
+      },
+      this);
+  dialog.exec();
 }
 
 void MainWindow::QuitProgram() {

@@ -94,6 +94,8 @@ class MainWindow : public QMainWindow {
   void ShowExplorer(bool shown);
   void OpenSecurityLog();
   void NotAvailableYet(int id);
+  void RestoreData();
+  void ShowBusinesses();
   void QuitProgram();
 
   Prompter& prompter_;
