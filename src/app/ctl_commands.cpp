@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/backup.h"
+#include "app/report_command.h"
 #include "app/request_client.h"
 #include "app/restore.h"
 #include "app/serve_command.h"
@@ -49,6 +50,12 @@ constexpr char kUsage[] =
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password-fd N]\n"
     "                               ring up sales from commands on standard input\n"
+    "  report KIND --from YYYY-MM-DD --to YYYY-MM-DD [--refunds]\n"
+    "         (--csv FILE | --pdf FILE | --email ADDRESSES)\n"
+    "                               a period report; KIND is transactions, refunded,\n"
+    "                               salespeople, items, taxes or payments\n"
+    "  summary [--date YYYY-MM-DD] [--staff KEY]\n"
+    "                               the day's sales, refunds and takings at a glance\n"
     "  backup DIR [--progress]      copy every business into DIR/Zentil-Backup-<date>\n"
     "  restore DIR --yes [--progress]\n"
     "                               replace every business with the backup in DIR\n"
@@ -439,6 +446,20 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (command == "restore") return Restore(io, args);
   if (command == "serve") {
     return RunServe(args, folder_path.empty() ? PrimaryDataFolder() : folder_path, out, err);
+  }
+  if (command == "summary") {
+    if (!folder_path.empty() && !IsDirectory(folder_path)) {
+      return Fail(io, "no data folder at \"" + folder_path + "\"");
+    }
+    return RunSummaryCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path,
+                             out, err);
+  }
+  if (command == "report") {
+    if (!folder_path.empty() && !IsDirectory(folder_path)) {
+      return Fail(io, "no data folder at \"" + folder_path + "\"");
+    }
+    return RunReportCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path, out,
+                            err);
   }
 
   using Handler =

@@ -1,19 +1,21 @@
 #include "ui/people/mail_client.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include "documents/mail_send.h"
+#include "store/settings_store.h"
+
 namespace zentil {
 
 bool DesktopMailSender::Send(const OutgoingMail& mail) {
-  // Arguments go to the program directly, never through a shell.
-  QStringList args = {"--utf8", "--subject", QString::fromStdString(mail.subject), "--body",
-                      QString::fromStdString(mail.body)};
-  for (const QString& to : QString::fromStdString(mail.to).split(',', Qt::SkipEmptyParts)) {
-    args << to.trimmed();
-  }
-  return QProcess::startDetached("xdg-email", args);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SmtpMailSender sender([] { return LoadMailSettings(UserSettings()); });
+  const bool sent = sender.Send(mail);
+  QApplication::restoreOverrideCursor();
+  return sent;
 }
 
 bool DesktopMailSender::OpenNewMessage(const std::string& address) {

@@ -1,6 +1,7 @@
-// The desktop's mail hand-offs while the program's own mail sending is not
-// configured: a message handed to the default mail program (xdg-email, the
-// mail-client route). UI thread.
+// The desktop's mail hand-offs: mail that carries a password (the password
+// reset) leaves through the program's own SMTP sending with the user's mail
+// settings, never through the desktop mail program; a new message to an
+// address opens the default mail program (xdg-email). UI thread.
 #ifndef ZENTIL_UI_PEOPLE_MAIL_CLIENT_H_
 #define ZENTIL_UI_PEOPLE_MAIL_CLIENT_H_
 
@@ -8,11 +9,12 @@
 
 namespace zentil {
 
-// Opens the default mail program with the message filled in; true when the
-// mail program could be started (the user still sends it there).
+// Send: SMTP or direct delivery; true once a server accepted the message.
+// OpenNewMessage: the default mail program; true when it could be started.
 class DesktopMailSender : public MailSender, public MailClientLauncher {
  public:
   bool Send(const OutgoingMail& mail) override;
+  bool DeliversUnseen() const override { return true; }
   bool OpenNewMessage(const std::string& address) override;
 };
 

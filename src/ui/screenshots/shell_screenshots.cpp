@@ -11,6 +11,7 @@
 #include "ui/common/qt_prompter.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
+#include "ui/reports/report_commands.h"
 #include "ui/screenshots/backup_screenshots.h"
 #include "ui/screenshots/receipt_screenshots.h"
 #include "ui/screenshots/sales_screenshots.h"
@@ -45,6 +46,7 @@ int RenderScreenshots(const QString& folder) {
   written += RenderListScreenshots(folder, primary);
   written += RenderBackupScreenshots(folder, primary);
   written += RenderReceiptScreenshots(folder, primary);
+  written += RenderReportScreenshots(folder, primary);
   return written;
 }
 

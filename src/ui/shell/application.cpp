@@ -15,6 +15,8 @@
 #include "app/request_handler.h"
 #include "app/restore.h"
 #include "app/startup.h"
+#include "documents/mail_send.h"
+#include "people/administrator_account.h"
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -84,6 +86,7 @@ int RunDesktop(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // A restore that died part-way is settled before anything reads the data.
   RecoverInterruptedRestore(PrimaryDataFolder());
+  InstallErrorMailer();  // logged errors go to the EmailErrors address, when one is set
   QtPrompter prompter;
   MainWindow window(prompter);
   prompter.set_parent(&window);

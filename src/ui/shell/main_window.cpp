@@ -29,6 +29,7 @@
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/logon_dialog.h"
+#include "ui/reports/report_commands.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/shell/startup_wizards.h"
 
@@ -443,6 +444,7 @@ void MainWindow::RunCommand(int id) {
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
       if (setup_->Run(id, actor_)) return;
+      if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
       NotAvailableYet(id);
       return;
   }

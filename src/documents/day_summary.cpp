@@ -1,0 +1,134 @@
+#include "documents/day_summary.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "documents/report.h"
+#include "money/currency_format.h"
+#include "money/number_format.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil {
+
+namespace {
+
+Day AddDays(const Day& day, int days) {
+  std::time_t t = day.Noon() + static_cast<std::time_t>(days) * 86400;
+  return DayOf(t);
+}
+
+int HourOf(const Record& r) {
+  const std::string time = r.GetShortText(kTimeField);
+  if (time.size() < 2 || time[0] < '0' || time[0] > '2' || time[1] < '0' || time[1] > '9') {
+    return 12;  // no readable time: counted at noon, as the period rule does
+  }
+  return std::min(23, (time[0] - '0') * 10 + (time[1] - '0'));
+}
+
+}  // namespace
+
+DaySummary BuildDaySummary(const std::string& folder, Day day, const std::string& salesperson_key) {
+  DaySummary s;
+  s.day = day;
+  const Day first = AddDays(day, -13);
+  const ReportPeriod fortnight{first, day};
+  std::unordered_map<int, Money> per_day;
+  std::unordered_map<std::string, size_t> method_index;
+  std::unordered_map<std::string, size_t> item_index;
+  std::vector<std::pair<std::string, Money>> items;
+  Money change = 0;
+  Money rounding = 0;
+  auto add_method = [&](const std::string& method, Money amount) {
+    auto [it, added] = method_index.emplace(method, s.by_method.size());
+    if (added) s.by_method.emplace_back(method, 0);
+    s.by_method[it->second].second += amount;
+  };
+  auto mine = [&](const Record& r) {
+    return salesperson_key.empty() || r.GetShortText(kSalesPersonKeyField) == salesperson_key;
+  };
+  for (const bool refunds : {false, true}) {
+    const int sign = refunds ? -1 : 1;
+    ForEachInPeriod(TablePath(folder, refunds ? kRefundsTable : kTransactionsTable), fortnight,
+                    [&](const Record& r) {
+                      if (!mine(r)) return;
+                      const Money total = GetTotal(r);
+                      const Day when = *ParseDay(r.GetShortText(kDateField));
+                      per_day[when.Number()] += sign * total;
+                      if (!(when == day)) return;
+                      if (refunds) {
+                        ++s.refunds;
+                        s.refunds_total += total;
+                      } else {
+                        ++s.sales;
+                        s.sales_total += total;
+                      }
+                      s.hourly[static_cast<size_t>(HourOf(r))] += sign * total;
+                      const int pays = GetPayCount(r);
+                      if (pays > 0) {
+                        for (int i = 0; i < pays; ++i) {
+                          add_method(GetPaymentMethod(r, i), sign * GetAmountTendered(r, i));
+                        }
+                      } else {
+                        add_method(GetPaymentMethod(r, -1), sign * GetAmountTendered(r, -1));
+                      }
+                      change += sign * r.GetInt64(kChangeGivenField);
+                      rounding += sign * r.GetInt64(kRoundingAmtField);
+                      if (refunds) return;
+                      const int lines = GetItemCount(r);
+                      for (int i = 0; i < lines; ++i) {
+                        if (IsCouponLine(r, i)) continue;
+                        Money value = 0, discounted = 0;
+                        LineValues(r, i, &value, &discounted);
+                        const std::string code = GetItemCode(r, i);
+                        auto [it, added] = item_index.emplace(code, items.size());
+                        if (added) items.emplace_back(code, 0);
+                        items[it->second].second += discounted;
+                      }
+                    });
+  }
+  if (change != 0) s.by_method.emplace_back("Change Given", -change);
+  if (rounding != 0) s.by_method.emplace_back("Roundings", -rounding);
+  s.takings = s.sales_total - s.refunds_total;
+  s.average_sale = s.sales == 0 ? 0
+                                : RoundHalfAwayFromZero(static_cast<double>(s.sales_total) /
+                                                        static_cast<double>(s.sales));
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (items.size() > 5) items.resize(5);
+  s.top_items = std::move(items);
+  for (Day d = first;; d = AddDays(d, 1)) {
+    s.last_14_days.emplace_back(d, per_day[d.Number()]);
+    if (d == day || s.last_14_days.size() >= 14) break;
+  }
+  return s;
+}
+
+std::string FormatDaySummary(const std::string& folder, const DaySummary& s) {
+  const CurrencyFormat currency = LoadCurrencyFormat(folder);
+  auto money = [&](Money m) { return FormatMoney(currency, m); };
+  std::string out;
+  out += "Date: " + s.day.Text() + "\n";
+  out += "Sales: " + std::to_string(s.sales) + " (" + money(s.sales_total) + ")\n";
+  out += "Refunds: " + std::to_string(s.refunds) + " (" + money(s.refunds_total) + ")\n";
+  out += "Takings: " + money(s.takings) + "\n";
+  out += "Average sale: " + money(s.average_sale) + "\n";
+  for (const auto& [method, amount] : s.by_method) {
+    out += "Payment " + method + ": " + money(amount) + "\n";
+  }
+  for (const auto& [code, amount] : s.top_items)
+    out += "Item " + code + ": " + money(amount) + "\n";
+  for (size_t h = 0; h < s.hourly.size(); ++h) {
+    if (s.hourly[h] == 0) continue;
+    char hour[8];
+    std::snprintf(hour, sizeof hour, "%.2zu:00", h);
+    out += std::string("Hour ") + hour + ": " + money(s.hourly[h]) + "\n";
+  }
+  for (const auto& [d, amount] : s.last_14_days) {
+    out += "Day " + d.Text() + ": " + money(amount) + "\n";
+  }
+  return out;
+}
+
+}  // namespace zentil

@@ -1,0 +1,429 @@
+#include "documents/report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "money/currency_format.h"
+#include "money/number_format.h"
+#include "money/tax_settings.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil {
+
+namespace {
+
+// The report's working context.
+struct Builder {
+  Report& report;
+  CurrencyFormat currency;
+
+  std::string Money(zentil::Money m) const { return FormatMoney(currency, m); }
+
+  void AddRow(std::vector<std::string> cells, std::vector<std::optional<double>> keys) {
+    keys.resize(cells.size());
+    report.rows.push_back(ReportRow{std::move(cells), std::move(keys)});
+  }
+  // A summary row: `label` first, `amount` in the last cell.
+  void AddSummary(std::vector<std::string> cells) {
+    report.rows.push_back(ReportRow{std::move(cells), {}});
+    report.rows.back().sort_keys.resize(report.rows.back().cells.size());
+  }
+  std::vector<std::string> Blank() const { return std::vector<std::string>(report.columns.size()); }
+};
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Each method name once, in payment order, joined by ",".
+std::string MethodsOf(const Record& r) {
+  std::vector<std::string> names;
+  const int count = GetPayCount(r);
+  if (count <= 0) {
+    const std::string single = GetPaymentMethod(r, -1);
+    if (!single.empty()) names.push_back(single);
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string name = GetPaymentMethod(r, i);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  }
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+  return out;
+}
+
+double AsKey(zentil::Money m) { return static_cast<double>(m); }
+
+void BuildTransactions(Builder& b, const std::string& table) {
+  const bool refunds = b.report.kind == ReportKind::kRefundedTransactions;
+  zentil::Money sum = 0;
+  size_t count = 0;
+  // A year has few distinct days; each is formatted once (the local-time
+  // conversion is the costly part).
+  std::unordered_map<int, std::string> printed;
+  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+    const Day day = *ParseDay(r.GetShortText(kDateField));
+    const zentil::Money total = GetTotal(r);
+    auto [date, added] = printed.try_emplace(day.Number());
+    if (added) date->second = FormatPrintedDate(b.currency, day.Noon());
+    std::vector<std::string> cells = {date->second, r.key()};
+    std::vector<std::optional<double>> keys = {day.Number(), std::nullopt};
+    if (refunds) {
+      cells.push_back(r.GetShortText(kOriginalTranKeyField));
+      keys.push_back(std::nullopt);
+    }
+    cells.push_back(r.GetShortText(kSalesPersonField));
+    cells.push_back(MethodsOf(r));
+    cells.push_back(b.Money(total));
+    keys.resize(cells.size());
+    keys.back() = AsKey(total);
+    b.AddRow(std::move(cells), std::move(keys));
+    sum += total;
+    ++count;
+  });
+  b.report.data_rows = b.report.rows.size();
+  std::vector<std::string> total_row = b.Blank();
+  total_row.front() = "Total";
+  total_row.back() = b.Money(sum);
+  b.AddSummary(total_row);
+  b.report.caption1 = "Number of Transactions:";
+  b.report.value1 = std::to_string(count);
+  b.report.caption2 = "Total Amount:";
+  b.report.value2 = b.Money(sum);
+}
+
+void BuildSalespeople(Builder& b, const std::string& table) {
+  struct Person {
+    std::string name;
+    zentil::Money sum = 0;
+  };
+  std::vector<Person> people;
+  std::unordered_map<std::string, size_t> index;  // lower-cased name -> position
+  zentil::Money grand = 0;
+  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+    const std::string name = r.GetShortText(kSalesPersonField);
+    const zentil::Money total = GetTotal(r);
+    auto [it, added] = index.emplace(LowerAscii(name), people.size());
+    if (added) people.push_back(Person{name, 0});
+    people[it->second].sum += total;
+    grand += total;
+  });
+  const double divisor = grand == 0 ? 1.0 : static_cast<double>(grand);
+  for (const Person& p : people) {
+    // The share rounds half up: floor(x + 0.5).
+    const zentil::Money percent = FloorHalfUp(static_cast<double>(p.sum) * 100.0 / divisor);
+    b.AddRow({p.name, std::to_string(percent) + "%", b.Money(p.sum)},
+             {std::nullopt, static_cast<double>(percent), AsKey(p.sum)});
+  }
+  b.report.data_rows = b.report.rows.size();
+  b.AddSummary({"Total", "100%", b.Money(grand)});
+  b.report.caption1 = "Number of Staff:";
+  b.report.value1 = std::to_string(people.size());
+  b.report.caption2 = b.report.refunds ? "Total Refunds:" : "Total Sales:";
+  b.report.value2 = b.Money(grand);
+}
+
+void BuildItems(Builder& b, const std::string& table) {
+  struct Item {
+    std::string code;
+    std::string description;
+    double quantity = 0;
+    zentil::Money value = 0;
+    zentil::Money discounted = 0;
+  };
+  std::vector<Item> items;
+  std::unordered_map<std::string, size_t> index;
+  zentil::Money tax = 0;
+  zentil::Money grand = 0;
+  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+    const int lines = GetItemCount(r);
+    for (int i = 0; i < lines; ++i) {
+      if (IsCouponLine(r, i)) continue;
+      const double quantity = GetItemQty(r, i);
+      zentil::Money value = 0;
+      zentil::Money discounted = 0;
+      LineValues(r, i, &value, &discounted);
+      const std::string code = GetItemCode(r, i);
+      auto [it, added] = index.emplace(code, items.size());
+      if (added) items.push_back(Item{code, GetItemDescription(r, i)});
+      Item& item = items[it->second];
+      item.quantity += quantity;
+      item.value += value;
+      item.discounted += discounted;
+    }
+    for (const char* field : kTaxAmountFields) tax += r.GetInt64(field);
+    grand += GetTotal(r);
+  });
+  for (const Item& item : items) {
+    b.AddRow(
+        {item.code, item.description, FormatQuantity(b.currency, item.quantity),
+         b.Money(item.value), b.Money(item.discounted)},
+        {std::nullopt, std::nullopt, item.quantity, AsKey(item.value), AsKey(item.discounted)});
+  }
+  b.report.data_rows = b.report.rows.size();
+  std::vector<std::string> tax_row = b.Blank();
+  tax_row.front() = "Total Tax Collected";
+  tax_row.back() = b.Money(tax);
+  b.AddSummary(tax_row);
+  std::vector<std::string> total_row = b.Blank();
+  total_row.front() = "Total";
+  total_row.back() = b.Money(grand);
+  b.AddSummary(total_row);
+  b.report.caption1 = "Number of Items:";
+  b.report.value1 = std::to_string(items.size());
+  b.report.caption2 = b.report.refunds ? "Total Refunds:" : "Total Sales:";
+  b.report.value2 = b.Money(grand);
+}
+
+void BuildTaxes(Builder& b, const std::string& table, const TaxSettings& taxes) {
+  zentil::Money sums[3] = {0, 0, 0};
+  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+    for (int i = 0; i < 3; ++i) sums[i] += r.GetInt64(kTaxAmountFields[i]);
+  });
+  zentil::Money total = 0;
+  const int in_use = std::clamp(taxes.tax_system, 0, 3);
+  for (int i = 0; i < in_use; ++i) {
+    b.AddRow({taxes.names[i], FormatPercent(b.currency.decimal_symbol, taxes.rates[i]),
+              b.Money(sums[i])},
+             {std::nullopt, taxes.rates[i], AsKey(sums[i])});
+    total += sums[i];
+  }
+  b.report.data_rows = b.report.rows.size();
+  b.AddSummary({"Total Taxes", "", b.Money(total)});
+  b.report.caption1 = "Number of taxes:";
+  b.report.value1 = std::to_string(in_use);
+  b.report.caption2 = "Total Taxes:";
+  b.report.value2 = b.Money(total);
+}
+
+void BuildPayments(Builder& b, const std::string& table) {
+  std::vector<std::pair<std::string, zentil::Money>> methods;
+  std::unordered_map<std::string, size_t> index;
+  zentil::Money change = 0;
+  zentil::Money rounding = 0;
+  auto add = [&](const std::string& method, zentil::Money amount) {
+    auto [it, added] = index.emplace(method, methods.size());
+    if (added) methods.emplace_back(method, 0);
+    methods[it->second].second += amount;
+  };
+  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+    const int count = GetPayCount(r);
+    if (count > 0) {
+      for (int i = 0; i < count; ++i) add(GetPaymentMethod(r, i), GetAmountTendered(r, i));
+    } else {
+      add(GetPaymentMethod(r, -1), GetAmountTendered(r, -1));
+    }
+    change += r.GetInt64(kChangeGivenField);
+    rounding += r.GetInt64(kRoundingAmtField);
+  });
+  zentil::Money total = 0;
+  for (const auto& [method, sum] : methods) {
+    b.AddRow({method, b.Money(sum)}, {std::nullopt, AsKey(sum)});
+    total += sum;
+  }
+  b.report.data_rows = b.report.rows.size();
+  if (change != 0) b.AddSummary({"Change Given", b.Money(-change)});
+  if (rounding != 0) b.AddSummary({"Roundings", b.Money(-rounding)});
+  total -= change + rounding;
+  b.AddSummary({"Total Payments", b.Money(total)});
+  b.report.caption1 = "Number of Methods:";
+  b.report.value1 = std::to_string(methods.size());
+  b.report.caption2 = "Total Amount:";
+  b.report.value2 = b.Money(total);
+}
+
+std::vector<ReportColumn> ColumnsOf(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kTransactions:
+      return {{"Date", 12, kAlignLeft, false},
+              {"Transaction Ref.", 14, kAlignLeft, false},
+              {"Salesperson", 16, kAlignLeft, false},
+              {"Payment Methods", 12, kAlignLeft, true},
+              {"Amount", 16, kAlignRight, false}};
+    case ReportKind::kRefundedTransactions:
+      return {{"Date", 12, kAlignLeft, false},
+              {"Refund Ref.", 14, kAlignLeft, false},
+              {"Transaction Ref.", 14, kAlignLeft, false},
+              {"Salesperson", 16, kAlignLeft, false},
+              {"Payment Methods", 14, kAlignLeft, true},
+              {"Amount", 12, kAlignRight, false}};
+    case ReportKind::kSalespeople:
+      return {{"Staff", 30, kAlignLeft, true},
+              {"Percent", 10, kAlignCentre, false},
+              {"Sales", 12, kAlignRight, false}};
+    case ReportKind::kItems:
+      return {{"Item Code", 7, kAlignLeft, true},
+              {"Description", 16, kAlignLeft, true},
+              {"Qty", 7, kAlignCentre, false},
+              {"Value", 12, kAlignRight, false},
+              {"Disc. Value", 12, kAlignRight, false}};
+    case ReportKind::kTaxes:
+      return {{"Tax Name", 20, kAlignLeft, true},
+              {"Tax Rate", 16, kAlignCentre, false},
+              {"Amount", 12, kAlignRight, false}};
+    case ReportKind::kPayments:
+      return {{"Payment Method", 16, kAlignLeft, true}, {"Amount", 12, kAlignRight, false}};
+  }
+  return {};
+}
+
+}  // namespace
+
+void LineValues(const Record& r, int i, zentil::Money* value, zentil::Money* discounted) {
+  // Value and discounted value drop fractions of a minor unit.
+  *value = TruncateToMoney(static_cast<double>(GetItemUnitValue(r, i)) * GetItemQty(r, i));
+  if (GetItemDiscountType(r, i) != 0) {
+    const double percent = ParseStoredDouble(GetItemDiscount(r, i));
+    *discounted = *value - TruncateToMoney(static_cast<double>(*value) * percent * 0.01);
+  } else {
+    *discounted = *value - r.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+  }
+}
+
+std::string ReportTitle(ReportKind kind, bool refunds) {
+  switch (kind) {
+    case ReportKind::kTransactions:
+      return refunds ? "Refunded Transactions Report" : "Sales Transactions Report";
+    case ReportKind::kRefundedTransactions:
+      return "Refunded Transactions Report";
+    case ReportKind::kSalespeople:
+      return refunds ? "Refunds Staff Report" : "Salespeople Report";
+    case ReportKind::kItems:
+      return refunds ? "Item Refunds Report" : "Item Sales Report";
+    case ReportKind::kTaxes:
+      return refunds ? "Refunds Tax Report" : "Sales Tax Report";
+    case ReportKind::kPayments:
+      return refunds ? "Refunds Payments Report" : "Sales Payments Report";
+  }
+  return "";
+}
+
+Report BuildReport(const std::string& folder, ReportKind kind, const ReportPeriod& period,
+                   bool refunds) {
+  if (kind == ReportKind::kTransactions && refunds) kind = ReportKind::kRefundedTransactions;
+  if (kind == ReportKind::kRefundedTransactions) refunds = true;
+  Report report;
+  report.kind = kind;
+  report.refunds = refunds;
+  report.period = period;
+  report.title = ReportTitle(kind, refunds);
+  report.columns = ColumnsOf(kind);
+  Builder b{report, LoadCurrencyFormat(folder)};
+  report.period_line = "Period: " + FormatPrintedDate(b.currency, period.start.Noon()) + " to " +
+                       FormatPrintedDate(b.currency, period.end.Noon());
+  const std::string table = TablePath(folder, refunds ? kRefundsTable : kTransactionsTable);
+  switch (kind) {
+    case ReportKind::kTransactions:
+    case ReportKind::kRefundedTransactions:
+      BuildTransactions(b, table);
+      break;
+    case ReportKind::kSalespeople:
+      BuildSalespeople(b, table);
+      break;
+    case ReportKind::kItems:
+      BuildItems(b, table);
+      break;
+    case ReportKind::kTaxes:
+      BuildTaxes(b, table, LoadTaxSettings(folder));
+      break;
+    case ReportKind::kPayments:
+      BuildPayments(b, table);
+      break;
+  }
+  return report;
+}
+
+void SortReport(Report& report, size_t column, bool descending) {
+  if (column >= report.columns.size()) return;
+  auto end = report.rows.begin() + static_cast<ptrdiff_t>(report.data_rows);
+  std::stable_sort(report.rows.begin(), end, [&](const ReportRow& a, const ReportRow& b) {
+    const auto& ka = a.sort_keys[column];
+    const auto& kb = b.sort_keys[column];
+    bool less;
+    bool greater;
+    if (ka && kb) {
+      less = *ka < *kb;
+      greater = *kb < *ka;
+    } else {
+      less = a.cells[column] < b.cells[column];
+      greater = b.cells[column] < a.cells[column];
+    }
+    return descending ? greater : less;
+  });
+}
+
+std::string ReportCsv(const Report& report) {
+  std::string out;
+  auto field = [&](const std::string& text, bool first) {
+    if (!first) out += ',';
+    out += '"';
+    for (char c : text) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 1 && u <= 32) {
+        out += ' ';
+      } else if (c == '"') {
+        out += "\"\"";
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  };
+  for (size_t i = 0; i < report.columns.size(); ++i) field(report.columns[i].caption, i == 0);
+  out += "\r\n";
+  for (const ReportRow& row : report.rows) {
+    for (size_t i = 0; i < row.cells.size(); ++i) field(row.cells[i], i == 0);
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool WriteReportCsvFile(const Report& report, const std::string& path) {
+  const std::string bytes = ReportCsv(report);
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<ReportKind> ReportKindFromName(const std::string& name) {
+  static const std::map<std::string, ReportKind> kNames = {
+      {"transactions", ReportKind::kTransactions},
+      {"refunded", ReportKind::kRefundedTransactions},
+      {"salespeople", ReportKind::kSalespeople},
+      {"items", ReportKind::kItems},
+      {"taxes", ReportKind::kTaxes},
+      {"payments", ReportKind::kPayments}};
+  auto found = kNames.find(name);
+  if (found == kNames.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace zentil

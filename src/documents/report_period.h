@@ -1,0 +1,73 @@
+// The period a report or summary covers, the rule that decides which stored
+// transactions fall in it, and the period dialog's engine half (presets, the
+// remembered choice, the end-before-start refusal). Pure apart from the table
+// walk; any thread (the remembered choice is guarded).
+#ifndef ZENTIL_DOCUMENTS_REPORT_PERIOD_H_
+#define ZENTIL_DOCUMENTS_REPORT_PERIOD_H_
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/field_error.h"
+
+namespace zentil {
+
+class Record;
+
+// A calendar day.
+struct Day {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+
+  int Number() const { return year * 10000 + month * 100 + day; }  // 20260305
+  std::string Text() const;                                        // "2026-03-05"
+  std::time_t Noon() const;                                        // local 12:00:00 of the day
+  bool operator==(const Day&) const = default;
+};
+
+// "YYYY-MM-DD" as stored in records; nullopt when not a real date.
+std::optional<Day> ParseDay(const std::string& text);
+Day DayOf(std::time_t t);  // the local day of a time
+
+// From 00:00:00 of `start` to 23:59:59 of `end`.
+struct ReportPeriod {
+  Day start;
+  Day end;
+};
+
+// A transaction's date taken at 12:00:00 lies within the period, ends
+// included. Records with no readable Date are outside every period.
+bool InPeriod(const ReportPeriod& period, const Record& transaction);
+
+// Calls `visit` for every record of the table at `table_path` whose date is in
+// the period, in file-system order.
+void ForEachInPeriod(const std::string& table_path, const ReportPeriod& period,
+                     const std::function<void(const Record&)>& visit);
+
+// The period dialog's presets, in the order of its list.
+enum class PeriodPreset { kSelect, kThisMonth, kLastMonth, kThisYear, kLastYear };
+std::vector<std::string> PeriodPresetNames();  // "Select", "This month", ...
+// The days a preset fills in, seen from `today`; kSelect leaves `current`.
+ReportPeriod PresetPeriod(PeriodPreset preset, Day today, const ReportPeriod& current);
+
+// What the period dialog offers: the last choice of this run, or the current
+// month and sales before the first.
+struct PeriodChoice {
+  ReportPeriod period;
+  bool refunds = false;
+};
+PeriodChoice RememberedPeriodChoice(Day today);
+void RememberPeriodChoice(const PeriodChoice& choice);
+void ForgetPeriodChoiceForTesting();
+
+// The dialog's check: nullopt when the choice may be used (and it is then
+// remembered); otherwise the refusal "Invalid Time Period".
+std::optional<FieldError> CheckPeriodChoice(const PeriodChoice& choice);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_DOCUMENTS_REPORT_PERIOD_H_

@@ -1,0 +1,182 @@
+#include "ui/reports/mail_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "documents/mail_send.h"
+#include "documents/report_mail.h"
+#include "ui/common/balloon.h"
+#include "ui/common/qt_text.h"
+#include "ui/reports/background_task.h"
+
+namespace zentil {
+
+EmailPromptDialog::EmailPromptDialog(const QString& addresses, QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Email Report");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel("Multiple email addresses are separated with a comma", this));
+  addresses_ = new QLineEdit(addresses, this);
+  addresses_->setObjectName("EmailAddresses");
+  text_ = new QPlainTextEdit(this);
+  text_->setPlaceholderText("[Optional text for email]");
+  text_->setMaximumHeight(90);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton("Send", QDialogButtonBox::AcceptRole);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  layout->addWidget(addresses_);
+  layout->addWidget(text_);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &EmailPromptDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  resize(420, sizeHint().height());
+}
+
+void EmailPromptDialog::accept() {
+  if (const auto error = CheckEmailPrompt(S(addresses_->text()))) {
+    ShowBalloon(addresses_, Q(error->message));
+    return;
+  }
+  QDialog::accept();
+}
+
+FaxPromptDialog::FaxPromptDialog(const QString& number, QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Fax Report");
+  auto* form = new QFormLayout(this);
+  number_ = new QLineEdit(number, this);
+  number_->setObjectName("FaxNumber");
+  form->addRow("Fax number:", number_);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton("Send", QDialogButtonBox::AcceptRole);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &FaxPromptDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void FaxPromptDialog::accept() {
+  if (const auto error = CheckFaxNumberPrompt(S(number_->text()))) {
+    ShowBalloon(number_, Q(error->message));
+    return;
+  }
+  QDialog::accept();
+}
+
+MailSettingsDialog::MailSettingsDialog(SettingsStore settings, QWidget* parent)
+    : QDialog(parent), store_(std::move(settings)), loaded_(LoadMailSettings(store_)) {
+  setWindowTitle("Email Settings");
+  auto* layout = new QVBoxLayout(this);
+  auto* tabs = new QTabWidget(this);
+  layout->addWidget(tabs);
+
+  auto* mail_page = new QWidget(tabs);
+  auto* form = new QFormLayout(mail_page);
+  use_mapi_ = new QCheckBox("Use the desktop mail program", mail_page);
+  use_smtp_ = new QCheckBox("Send through this SMTP server:", mail_page);
+  host_ = new QLineEdit(Q(loaded_.smtp_host), mail_page);
+  host_->setObjectName(kMailSmtpHostValue);
+  host_->setPlaceholderText("mail.example.com or mail.example.com:587");
+  auth_ = new QCheckBox("The server requires a user name and password", mail_page);
+  user_ = new QLineEdit(Q(loaded_.user_name), mail_page);
+  user_->setObjectName(kSmtpUserNameValue);
+  password_ = new QLineEdit(mail_page);
+  password_->setEchoMode(QLineEdit::Password);
+  // The stored password is never shown; an empty box keeps it.
+  password_->setPlaceholderText(loaded_.password.empty() ? "" : "(unchanged)");
+  ssl_ = new QCheckBox("Use a secure connection (STARTTLS)", mail_page);
+  reply_to_ = new QLineEdit(Q(loaded_.reply_to), mail_page);
+  reply_to_->setObjectName(kReplyToEmailValue);
+  direct_ = new QCheckBox("Deliver directly when the SMTP server cannot be used", mail_page);
+  use_mapi_->setChecked(loaded_.use_mapi);
+  use_smtp_->setChecked(loaded_.use_smtp_host);
+  auth_->setChecked(loaded_.auth_on);
+  ssl_->setChecked(loaded_.use_ssl);
+  direct_->setChecked(loaded_.send_direct);
+  form->addRow(use_mapi_);
+  form->addRow(use_smtp_);
+  form->addRow("SMTP server:", host_);
+  form->addRow(auth_);
+  form->addRow("User name:", user_);
+  form->addRow("Password:", password_);
+  form->addRow(ssl_);
+  form->addRow("Reply-to email:", reply_to_);
+  form->addRow(direct_);
+  auto* test = new QPushButton("Test SMTP Settings", mail_page);
+  form->addRow(test);
+  tabs->addTab(mail_page, "Email");
+
+  auto* fax_page = new QWidget(tabs);
+  auto* fax_form = new QVBoxLayout(fax_page);
+  auto* hint = new QLabel(
+      "Enter the gateway domain. For example to send a fax to [FaxNumber]@yourfaxco.com enter "
+      "yourfaxco.com as the domain.",
+      fax_page);
+  hint->setWordWrap(true);
+  gateway_ = new QLineEdit(Q(LoadFaxGateway(store_)), fax_page);
+  gateway_->setObjectName(kFaxGatewayValue);
+  fax_form->addWidget(hint);
+  fax_form->addWidget(gateway_);
+  fax_form->addStretch();
+  tabs->addTab(fax_page, "Fax");
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &MailSettingsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(use_smtp_, &QCheckBox::toggled, this, &MailSettingsDialog::UpdateStates);
+  connect(auth_, &QCheckBox::toggled, this, &MailSettingsDialog::UpdateStates);
+  connect(test, &QPushButton::clicked, this, [this] {
+    const MailSettings s = FromWidgets();
+    RunInBackground(
+        this, "Checking SMTP Settings", "Checking SMTP Settings",
+        [s](MailProgress& progress) { TestSmtpSettings(s, progress); }, true);
+  });
+  UpdateStates();
+}
+
+void MailSettingsDialog::UpdateStates() {
+  const bool smtp = use_smtp_->isChecked();
+  host_->setEnabled(smtp);
+  auth_->setEnabled(smtp);
+  user_->setEnabled(smtp && auth_->isChecked());
+  password_->setEnabled(smtp && auth_->isChecked());
+  ssl_->setEnabled(smtp);
+}
+
+MailSettings MailSettingsDialog::FromWidgets() const {
+  MailSettings s = loaded_;
+  s.use_mapi = use_mapi_->isChecked();
+  s.use_smtp_host = use_smtp_->isChecked();
+  s.smtp_host = S(host_->text().trimmed());
+  s.auth_on = auth_->isChecked();
+  s.user_name = S(user_->text());
+  if (!password_->text().isEmpty()) s.password = S(password_->text());
+  s.use_ssl = ssl_->isChecked();
+  s.reply_to = S(reply_to_->text().trimmed());
+  s.send_direct = direct_->isChecked();
+  return s;
+}
+
+void MailSettingsDialog::accept() {
+  const MailSettings s = FromWidgets();
+  if (const auto error = CheckMailSettingsForm(s)) {
+    QWidget* field = findChild<QWidget*>(Q(error->field));
+    ShowBalloon(field != nullptr ? field : host_, Q(error->message));
+    return;
+  }
+  if (SmtpSettingsChanged(loaded_, s)) {
+    bool accepted = false;
+    RunInBackground(
+        this, "Checking SMTP Settings", "Checking SMTP Settings",
+        [&accepted, s](MailProgress& progress) { accepted = TestSmtpSettings(s, progress); }, true);
+    if (!accepted) return;  // the window showed why; nothing is stored
+  }
+  SaveMailSettings(store_, s);
+  SaveFaxGateway(store_, S(gateway_->text()));
+  QDialog::accept();
+}
+
+}  // namespace zentil

@@ -1,0 +1,101 @@
+// `zentilctl report` run as a real process on a fixture folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "documents/report.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+using testing::ReadFile;
+
+class ReportCommandTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    testing::ZentilTest::SetUp();
+    PrimaryDataFolder();
+    Sale("10000", "2026-03-02", "Ann", 1250, "Cash");
+    Sale("10001", "2026-03-31", "Bob", 800, "Card");
+    Sale("10002", "2026-04-01", "Bob", 999, "Card");
+  }
+  void Sale(const std::string& key, const std::string& date, const std::string& person, Money total,
+            const std::string& method) {
+    Record r;
+    r.NewWithKey(TablePath(data_folder(), kTransactionsTable), key);
+    r.SetText(kDateField, date);
+    r.SetText(kSalesPersonField, person);
+    SetTotal(r, total);
+    r.SetInt(kPayCountField, 1);
+    SetPaymentMethod(r, 0, method);
+    SetAmountTendered(r, 0, total);
+    ASSERT_TRUE(r.Flush());
+  }
+  // Runs zentilctl on the fixture folder; stdout and stderr together.
+  int Ctl(const std::string& args, std::string* output = nullptr) {
+    const char* program = std::getenv("ZENTILCTL");
+    EXPECT_NE(program, nullptr);
+    const std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
+                                data_folder() + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    if (output != nullptr) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ReportCommandTest, WritesTheSameCsvAsTheReport) {
+  const std::string file = root() + "/march.csv";
+  std::string output;
+  ASSERT_EQ(
+      Ctl("report transactions --from 2026-03-01 --to 2026-03-31 --csv '" + file + "'", &output), 0)
+      << output;
+  const Report report = BuildReport(data_folder(), ReportKind::kTransactions,
+                                    ReportPeriod{{2026, 3, 1}, {2026, 3, 31}}, false);
+  EXPECT_EQ(ReadFile(file), ReportCsv(report));
+  EXPECT_NE(ReadFile(file).find("20.50\"\r\n"), std::string::npos);
+  EXPECT_EQ(output.rfind("Sales Transactions Report: Number of Transactions: 2, Total Amount: ", 0),
+            0u)
+      << output;
+}
+
+TEST_F(ReportCommandTest, SummaryPrintsTheDayForScripts) {
+  std::string output;
+  ASSERT_EQ(Ctl("summary --date 2026-03-31", &output), 0) << output;
+  EXPECT_NE(output.find("Date: 2026-03-31\nSales: 1 ("), std::string::npos) << output;
+  EXPECT_NE(output.find("Payment Card: "), std::string::npos) << output;
+  EXPECT_NE(output.find("Day 2026-03-18: "), std::string::npos) << output;
+  EXPECT_EQ(Ctl("summary --date tomorrow", &output), 2);
+}
+
+TEST_F(ReportCommandTest, RefusesBadArguments) {
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"report weekly --from 2026-03-01 --to 2026-03-31 --csv x", "unknown report \"weekly\""},
+      {"report items --from 2026-03-31 --to 2026-03-01 --csv x",
+       "End date cannot be before start date. Please reselect time period."},
+      {"report items --from 2026-02-30 --to 2026-03-01 --csv x", "is not a date"},
+      {"report items --from 2026-03-01 --to 2026-03-31", "needs one of"},
+      {"report items --to 2026-03-31 --csv x", "needs --from and --to"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(Ctl(c.args, &output), 2) << c.args;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+  }
+}
+
+}  // namespace
+}  // namespace zentil

@@ -1,0 +1,247 @@
+#include "documents/report.h"
+
+#include <gtest/gtest.h>
+
+#include "money/currency_format.h"
+#include "money/tax_settings.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+struct Line {
+  std::string code;
+  std::string description;
+  double qty;
+  Money unit;
+  int discount_type = 0;  // 1 percent
+  double discount = 0;    // percent, or minor units for an amount
+  std::string type = "";
+};
+
+struct Pay {
+  std::string method;
+  Money amount;
+};
+
+class ReportTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    LoadCurrencyFormat(data_folder());  // the first-run settings, before ours
+    // Two taxes in use.
+    Record tax;
+    tax.OpenOrNew(TablePath(data_folder(), kMiscTable), kTaxRecord);
+    TaxSettings t;
+    t.tax_system = 2;
+    t.names = {"GST", "PST", "Unused"};
+    t.rates = {5.0, 7.5, 0.0};
+    WriteTaxSettings(tax, t);
+    tax.Flush();
+  }
+
+  void Store(const char* table, const std::string& key, const std::string& date,
+             const std::string& person, Money total, const std::vector<Pay>& pays,
+             const std::vector<Line>& lines = {}, Money tax1 = 0, Money tax2 = 0, Money change = 0,
+             Money rounding = 0, const std::string& original = "") {
+    Record r;
+    r.NewWithKey(TablePath(data_folder(), table), key);
+    r.SetText(kDateField, date);
+    r.SetText(kTimeField, "23:59:59");
+    r.SetText(kSalesPersonField, person);
+    SetTotal(r, total);
+    r.SetInt(kStatusField, kStatusPaid);
+    r.SetInt(kPayCountField, static_cast<int>(pays.size()));
+    for (size_t i = 0; i < pays.size(); ++i) {
+      SetPaymentMethod(r, static_cast<int>(i), pays[i].method);
+      SetAmountTendered(r, static_cast<int>(i), pays[i].amount);
+    }
+    r.SetInt(kItemCountField, static_cast<int>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int n = static_cast<int>(i);
+      SetItemCode(r, n, lines[i].code);
+      SetItemDescription(r, n, lines[i].description);
+      SetItemQty(r, n, lines[i].qty);
+      SetItemUnitValue(r, n, lines[i].unit);
+      SetItemDiscountType(r, n, lines[i].discount_type);
+      if (lines[i].discount_type != 0) {
+        SetItemDiscount(r, n, lines[i].discount);
+      } else {
+        SetItemDiscountMoney(r, n, static_cast<Money>(lines[i].discount));
+      }
+      if (!lines[i].type.empty()) SetItemType(r, n, lines[i].type);
+    }
+    r.SetInt64(kTaxAmountFields[0], tax1);
+    r.SetInt64(kTaxAmountFields[1], tax2);
+    if (change != 0) r.SetInt64(kChangeGivenField, change);
+    if (rounding != 0) r.SetInt64(kRoundingAmtField, rounding);
+    if (!original.empty()) r.SetText(kOriginalTranKeyField, original);
+    ASSERT_TRUE(r.Flush());
+  }
+
+  // March 2026 holds three sales and a refund; one sale lies just outside.
+  void StoreShop() {
+    Store(kTransactionsTable, "10000", "2026-03-01", "Ann Lee", 1000,
+          {{"Cash", 500}, {"Card", 600}},
+          {{"A1", "Apple \"Gala\"", 2, 250, 1, 10.0}, {"CP", "Coupon", 1, -50, 0, 0, "COUPON"}}, 50,
+          20, 100);
+    Store(kTransactionsTable, "10001", "2026-03-31", "ann lee", 1000,
+          {{"Cash", 700}, {"Cash", 300}},
+          {{"A1", "Apple", 1, 500}, {"B2", "Bread, rye", 1.5, 333, 0, 33}}, 30, 0, 0, 2);
+    Store(kTransactionsTable, "10002", "2026-03-15", "Bob Roe", 4000, {{"Card", 4000}});
+    Store(kTransactionsTable, "10003", "2026-04-01", "Bob Roe", 9900, {{"Card", 9900}});
+    Store(kRefundsTable, "RFD1", "2026-03-10", "Ann Lee", 450, {{"Cash", 450}},
+          {{"A1", "Apple", 1, 450}}, 0, 0, 0, 0, "10000");
+  }
+
+  const ReportPeriod kMarch{{2026, 3, 1}, {2026, 3, 31}};
+};
+
+TEST_F(ReportTest, TransactionsIncludeTheEndDayAndListEachMethodOnce) {
+  StoreShop();
+  Report r = BuildReport(data_folder(), ReportKind::kTransactions, kMarch, false);
+  SortReport(r, 1);
+  EXPECT_EQ(r.title, "Sales Transactions Report");
+  EXPECT_EQ(r.period_line, "Period: 03/01/2026 to 03/31/2026");
+  EXPECT_EQ(ReportCsv(r),
+            "\"Date\",\"Transaction Ref.\",\"Salesperson\",\"Payment Methods\",\"Amount\"\r\n"
+            "\"03/01/2026\",\"10000\",\"Ann Lee\",\"Cash,Card\",\"$10.00\"\r\n"
+            "\"03/31/2026\",\"10001\",\"ann lee\",\"Cash\",\"$10.00\"\r\n"
+            "\"03/15/2026\",\"10002\",\"Bob Roe\",\"Card\",\"$40.00\"\r\n"
+            "\"Total\",\"\",\"\",\"\",\"$60.00\"\r\n");
+  EXPECT_EQ(r.caption1 + " " + r.value1, "Number of Transactions: 3");
+  EXPECT_EQ(r.caption2 + " " + r.value2, "Total Amount: $60.00");
+
+  // Sorting by amount, largest first, keeps the summary row last.
+  SortReport(r, 4, true);
+  EXPECT_EQ(r.rows[0].cells[1], "10002");
+  EXPECT_EQ(r.rows.back().cells[0], "Total");
+
+  const Report refunds = BuildReport(data_folder(), ReportKind::kTransactions, kMarch, true);
+  EXPECT_EQ(refunds.title, "Refunded Transactions Report");
+  EXPECT_EQ(ReportCsv(refunds),
+            "\"Date\",\"Refund Ref.\",\"Transaction Ref.\",\"Salesperson\",\"Payment "
+            "Methods\",\"Amount\"\r\n"
+            "\"03/10/2026\",\"RFD1\",\"10000\",\"Ann Lee\",\"Cash\",\"$4.50\"\r\n"
+            "\"Total\",\"\",\"\",\"\",\"\",\"$4.50\"\r\n");
+}
+
+TEST_F(ReportTest, EmptyPeriodGivesZeroTotals) {
+  StoreShop();
+  const ReportPeriod june{{2026, 6, 1}, {2026, 6, 30}};
+  for (ReportKind kind : {ReportKind::kTransactions, ReportKind::kSalespeople, ReportKind::kItems,
+                          ReportKind::kPayments}) {
+    const Report r = BuildReport(data_folder(), kind, june, false);
+    EXPECT_EQ(r.data_rows, 0u) << r.title;
+    EXPECT_EQ(r.value1, "0") << r.title;
+    EXPECT_EQ(r.value2, "$0.00") << r.title;
+    EXPECT_EQ(r.rows.back().cells.back(), "$0.00") << r.title;
+  }
+  const Report t = BuildReport(data_folder(), ReportKind::kTransactions, june, false);
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].cells.front(), "Total");
+}
+
+TEST_F(ReportTest, SalespeopleShareRoundsAndIgnoresLetterCase) {
+  StoreShop();
+  const Report r = BuildReport(data_folder(), ReportKind::kSalespeople, kMarch, false);
+  EXPECT_EQ(ReportCsv(r),
+            "\"Staff\",\"Percent\",\"Sales\"\r\n"
+            "\"Ann Lee\",\"33%\",\"$20.00\"\r\n"
+            "\"Bob Roe\",\"67%\",\"$40.00\"\r\n"
+            "\"Total\",\"100%\",\"$60.00\"\r\n");
+  EXPECT_EQ(r.caption1 + " " + r.value1, "Number of Staff: 2");
+  EXPECT_EQ(r.caption2 + " " + r.value2, "Total Sales: $60.00");
+  const Report refunds = BuildReport(data_folder(), ReportKind::kSalespeople, kMarch, true);
+  EXPECT_EQ(refunds.title, "Refunds Staff Report");
+  EXPECT_EQ(refunds.caption2 + " " + refunds.value2, "Total Refunds: $4.50");
+}
+
+TEST_F(ReportTest, ItemsSumPerCodeWithoutCoupons) {
+  StoreShop();
+  const Report r = BuildReport(data_folder(), ReportKind::kItems, kMarch, false);
+  // A1: 2 x 2.50 less 10% = 4.50, plus 1 x 5.00; B2: 1.5 x 3.33 = 4.995 -> 4.99, less 0.33.
+  // Quantities show whole, or with the business's quantity decimals.
+  EXPECT_EQ(ReportCsv(r),
+            "\"Item Code\",\"Description\",\"Qty\",\"Value\",\"Disc. Value\"\r\n"
+            "\"A1\",\"Apple \"\"Gala\"\"\",\"3\",\"$10.00\",\"$9.50\"\r\n"
+            "\"B2\",\"Bread, rye\",\"1.50\",\"$4.99\",\"$4.66\"\r\n"
+            "\"Total Tax Collected\",\"\",\"\",\"\",\"$1.00\"\r\n"
+            "\"Total\",\"\",\"\",\"\",\"$60.00\"\r\n");
+  EXPECT_EQ(r.caption1 + " " + r.value1, "Number of Items: 2");
+}
+
+TEST_F(ReportTest, TaxesListTheTaxesInUse) {
+  StoreShop();
+  const Report r = BuildReport(data_folder(), ReportKind::kTaxes, kMarch, false);
+  EXPECT_EQ(ReportCsv(r),
+            "\"Tax Name\",\"Tax Rate\",\"Amount\"\r\n"
+            "\"GST\",\"5.00%\",\"$0.80\"\r\n"
+            "\"PST\",\"7.50%\",\"$0.20\"\r\n"
+            "\"Total Taxes\",\"\",\"$1.00\"\r\n");
+  EXPECT_EQ(r.caption1 + " " + r.value1, "Number of taxes: 2");
+}
+
+TEST_F(ReportTest, PaymentsSubtractChangeAndRounding) {
+  StoreShop();
+  const Report r = BuildReport(data_folder(), ReportKind::kPayments, kMarch, false);
+  EXPECT_EQ(ReportCsv(r),
+            "\"Payment Method\",\"Amount\"\r\n"
+            "\"Cash\",\"$15.00\"\r\n"
+            "\"Card\",\"$46.00\"\r\n"
+            "\"Change Given\",\"-$1.00\"\r\n"
+            "\"Roundings\",\"-$0.02\"\r\n"
+            "\"Total Payments\",\"$59.98\"\r\n");
+  EXPECT_EQ(r.caption1 + " " + r.value1, "Number of Methods: 2");
+  EXPECT_EQ(r.caption2 + " " + r.value2, "Total Amount: $59.98");
+}
+
+TEST(ReportCsvTest, ControlCharactersBecomeSpacesAndQuotesDouble) {
+  Report r;
+  r.columns = {{"A", 1, 0, false}, {"B\"", 1, 0, false}};
+  r.rows = {ReportRow{{"x\ty\r\nz", "\x01q\"\""}, {}}};
+  EXPECT_EQ(ReportCsv(r), "\"A\",\"B\"\"\"\r\n\"x y  z\",\" q\"\"\"\"\"\r\n");
+}
+
+TEST(ReportPeriodTest, PresetsAndTheEndBeforeStartRefusal) {
+  const Day today{2026, 1, 20};
+  const ReportPeriod any{{2020, 5, 5}, {2020, 5, 6}};
+  struct Case {
+    PeriodPreset preset;
+    std::string start, end;
+  } cases[] = {
+      {PeriodPreset::kThisMonth, "2026-01-01", "2026-01-31"},
+      {PeriodPreset::kLastMonth, "2025-12-01", "2025-12-31"},
+      {PeriodPreset::kThisYear, "2026-01-01", "2026-12-31"},
+      {PeriodPreset::kLastYear, "2025-01-01", "2025-12-31"},
+      {PeriodPreset::kSelect, "2020-05-05", "2020-05-06"},
+  };
+  for (const Case& c : cases) {
+    const ReportPeriod p = PresetPeriod(c.preset, today, any);
+    EXPECT_EQ(p.start.Text() + " " + p.end.Text(), c.start + " " + c.end);
+  }
+  EXPECT_EQ(PresetPeriod(PeriodPreset::kLastMonth, {2024, 3, 9}, any).end.Text(), "2024-02-29");
+
+  ForgetPeriodChoiceForTesting();
+  EXPECT_EQ(RememberedPeriodChoice(today).period.end.Text(), "2026-01-31");
+  PeriodChoice backwards{{{2026, 2, 2}, {2026, 2, 1}}, true};
+  const auto refusal = CheckPeriodChoice(backwards);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->title, "Invalid Time Period");
+  EXPECT_EQ(refusal->message, "End date cannot be before start date. Please reselect time period.");
+  EXPECT_EQ(RememberedPeriodChoice(today).period.start.Text(), "2026-01-01");
+  PeriodChoice one_day{{{2026, 2, 2}, {2026, 2, 2}}, true};
+  EXPECT_FALSE(CheckPeriodChoice(one_day));
+  EXPECT_TRUE(RememberedPeriodChoice(today).refunds);
+  ForgetPeriodChoiceForTesting();
+
+  EXPECT_FALSE(ParseDay("2026-02-30"));
+  EXPECT_FALSE(ParseDay("2026-2-3"));
+  EXPECT_TRUE(ParseDay("2024-02-29"));
+}
+
+}  // namespace
+}  // namespace zentil
