@@ -8,6 +8,7 @@
 #include <map>
 
 #include "log/activity_log.h"
+#include "app/import_command.h"
 #include "app/request_client.h"
 #include "app/till_command.h"
 #include "money/data_folder.h"
@@ -37,7 +38,9 @@ constexpr char kUsage[] =
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
     "  till --staff KEY [--password TEXT]\n"
-    "                               ring up sales from commands on standard input\n";
+    "                               ring up sales from commands on standard input\n"
+    "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
+    "                               the new transaction codes\n";
 
 struct Io {
   std::FILE* in;
@@ -241,7 +244,14 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
 
   using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
-      {"get", Get}, {"set", Set}, {"list", List}, {"delete", Delete}};
+      {"get", Get},
+      {"set", Set},
+      {"list", List},
+      {"delete", Delete},
+      {"import-transactions",
+       [](const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+         return RunImportTransactions(folder, args, io.out, io.err);
+       }}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {
     std::fprintf(err, "zentilctl: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);

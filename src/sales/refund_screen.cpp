@@ -111,8 +111,8 @@ RefundedBefore EarlierRefunds::For(const std::string& code) const {
 // --- Browsing ---
 
 const std::vector<std::string>& RefundLineColumns() {
-  static const std::vector<std::string> columns = {
-      "", "Qty", "Item", "Description", "Unit Value", "Discount", "Tax", "Line Total"};
+  static const std::vector<std::string> columns = {"",           "Qty",      "Item", "Description",
+                                                   "Unit Value", "Discount", "Tax",  "Line Total"};
   return columns;
 }
 
@@ -137,9 +137,9 @@ bool LoadBrowseSale(const DataFolder& folder, const std::string& code, BrowseSal
     row.columns[kCodeColumn] = line.code;
     row.columns[kDescriptionColumn] = line.description;
     row.columns[kUnitValueColumn] = FormatMoney(currency, line.unit_value);
-    row.columns[kDiscountColumn] = line.discount_is_amount
-                                       ? FormatMoney(currency, line.discount_amount)
-                                       : FormatPercent(currency.decimal_symbol, line.discount_percent);
+    row.columns[kDiscountColumn] =
+        line.discount_is_amount ? FormatMoney(currency, line.discount_amount)
+                                : FormatPercent(currency.decimal_symbol, line.discount_percent);
     row.columns[kTaxColumn] = line.IsCoupon() ? line.type : line.tax_name;
     row.columns[kLineTotalColumn] =
         FormatMoney(currency, line.IsCoupon() && line.discount_is_amount ? -line.discount_amount
@@ -221,7 +221,8 @@ std::vector<SaleRow> RefundScreen::Rows() const {
     row.columns[kDiscountColumn] = DiscountText(line);
     if (line.IsCoupon()) {
       row.columns[kTaxColumn] = line.type;
-      row.columns[kLineTotalColumn] = MoneyText(line.discount_is_amount ? -line.discount_amount : 0);
+      row.columns[kLineTotalColumn] =
+          MoneyText(line.discount_is_amount ? -line.discount_amount : 0);
     } else {
       row.columns[kTaxColumn] = line.tax_name;
       row.columns[kLineTotalColumn] = MoneyText(line.line_total);
@@ -259,13 +260,9 @@ std::vector<PanelRow> RefundScreen::PaymentRows() const {
   return rows;
 }
 
-std::string RefundScreen::DateText() const {
-  return editable_ ? TodayText() : refund_.date;
-}
+std::string RefundScreen::DateText() const { return editable_ ? TodayText() : refund_.date; }
 
-std::string RefundScreen::TimeText() const {
-  return editable_ ? NowTimeText() : refund_.time;
-}
+std::string RefundScreen::TimeText() const { return editable_ ? NowTimeText() : refund_.time; }
 
 void RefundScreen::Recompute() {
   if (!editable_) return;
@@ -356,8 +353,8 @@ bool RefundScreen::RefundSelected(const BrowseSale& browse, const std::vector<si
     return false;
   }
   bool only_coupons = !shipping && std::all_of(lines.begin(), lines.end(), [&](size_t i) {
-                        return browse.sale.lines[i].IsCoupon();
-                      });
+    return browse.sale.lines[i].IsCoupon();
+  });
   if (only_coupons) {
     prompter_.Tell("Error", "Select an item other than a coupon in order to issue a refund.",
                    PromptIcon::kError);
@@ -392,8 +389,8 @@ void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* s
         if (before.quantity > 0) {
           prompter_.Tell(
               "Coupon in Refund",
-              "The coupon " + ItemLabel(line) + " has already been applied in the refund(s): " +
-                  before.refund_codes +
+              "The coupon " + ItemLabel(line) +
+                  " has already been applied in the refund(s): " + before.refund_codes +
                   ".\nYou may need to review the previous refund to see how much of the coupon "
                   "has actually been used and whether to apply it to this refund.  An applied "
                   "coupon may mean a smaller refund.",
@@ -408,12 +405,11 @@ void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* s
     if (before.quantity > kQuantityTolerance) {
       const double sold = line.quantity;
       if (sold - before.quantity <= kQuantityTolerance) {
-        int answer = prompter_.Ask("Refund Item",
-                                   "The item " + ItemLabel(line) +
-                                       " was previously fully refunded in the refund(s): " +
-                                       before.refund_codes +
-                                       ".\nDo you wish to refund the item again?",
-                                   {"Yes", "No"}, PromptIcon::kQuestion);
+        int answer = prompter_.Ask(
+            "Refund Item",
+            "The item " + ItemLabel(line) + " was previously fully refunded in the refund(s): " +
+                before.refund_codes + ".\nDo you wish to refund the item again?",
+            {"Yes", "No"}, PromptIcon::kQuestion);
         if (answer != 0) continue;
       } else {
         prompter_.Tell("Refund Item",
@@ -518,10 +514,10 @@ std::optional<AdjustValues> RefundScreen::BeginAdjust(RefundAdjustKind kind, siz
   if (row >= refund_.lines.size()) return std::nullopt;
   const bool quantity = kind == RefundAdjustKind::kQuantity;
   if (!editable_) {
-    prompter_.Tell("Editing Not Allowed",
-                   quantity ? "Adjusting quantity is not allowed."
-                            : "Adjusting unit value is not allowed.",
-                   PromptIcon::kError);
+    prompter_.Tell(
+        "Editing Not Allowed",
+        quantity ? "Adjusting quantity is not allowed." : "Adjusting unit value is not allowed.",
+        PromptIcon::kError);
     return std::nullopt;
   }
   const SaleLine& line = refund_.lines[row];
@@ -541,8 +537,8 @@ std::optional<AdjustValues> RefundScreen::BeginAdjust(RefundAdjustKind kind, siz
   values.quantity_text = FormatQuantity(folder_.currency(), line.quantity);
   values.description = line.description;
   values.discount_text = DiscountText(line);
-  values.price_text =
-      MoneyText(line.IsCoupon() && line.discount_is_amount ? line.discount_amount : line.unit_value);
+  values.price_text = MoneyText(line.IsCoupon() && line.discount_is_amount ? line.discount_amount
+                                                                           : line.unit_value);
   return values;
 }
 
@@ -582,9 +578,9 @@ std::optional<FieldError> RefundScreen::AdjustUnitValue(size_t row, const std::s
   }
   if (*value < 0) return FieldError{kRefundUnitValueField, "", "The item value must be positive."};
   if (*value >= kUnitValueLimit) {
-    return FieldError{kRefundUnitValueField, "",
-                      "The item value must be no more than " + std::to_string(kUnitValueLimit) +
-                          "."};
+    return FieldError{
+        kRefundUnitValueField, "",
+        "The item value must be no more than " + std::to_string(kUnitValueLimit) + "."};
   }
   SaleLine& line = refund_.lines[row];
   const bool coupon_amount = line.IsCoupon() && line.discount_is_amount;
@@ -592,8 +588,8 @@ std::optional<FieldError> RefundScreen::AdjustUnitValue(size_t row, const std::s
     auto first = std::find_if(sale_lines_.begin(), sale_lines_.end(),
                               [&](const SaleLine& s) { return s.code == line.code; });
     if (first != sale_lines_.end()) {
-      Money original =
-          first->IsCoupon() && first->discount_is_amount ? first->discount_amount : first->unit_value;
+      Money original = first->IsCoupon() && first->discount_is_amount ? first->discount_amount
+                                                                      : first->unit_value;
       if (*value > original) {
         return FieldError{kRefundUnitValueField, "Error",
                           "New unit value can not be more than original unit value."};
@@ -612,11 +608,12 @@ std::optional<FieldError> RefundScreen::AdjustUnitValue(size_t row, const std::s
 bool RefundScreen::DeleteRow(size_t row) {
   if (row >= refund_.lines.size()) return false;
   if (!editable_) {
-    prompter_.Tell("Deletion Not Allowed", "Deleting the item(s) not allowed from this transaction.",
-                   PromptIcon::kError);
+    prompter_.Tell("Deletion Not Allowed",
+                   "Deleting the item(s) not allowed from this transaction.", PromptIcon::kError);
     return false;
   }
-  if (prompter_.Ask("Confirm Delete", "Are you sure you want to remove the item from the transaction?",
+  if (prompter_.Ask("Confirm Delete",
+                    "Are you sure you want to remove the item from the transaction?",
                     {"Delete", "Cancel"}, PromptIcon::kQuestion) != 0) {
     return false;
   }
@@ -630,16 +627,16 @@ bool RefundScreen::DeleteRow(size_t row) {
 PaymentSession RefundScreen::BeginProcess(CardCharger* charger,
                                           GiftCardCodeAsker ask_gift_card_code) {
   Recompute();
-  return OpenPaymentSession(folder_, refund_.totals.total, kCashMethodName, true, prompter_, charger,
-                            std::move(ask_gift_card_code));
+  return OpenPaymentSession(folder_, refund_.totals.total, kCashMethodName, true, prompter_,
+                            charger, std::move(ask_gift_card_code));
 }
 
 bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   if (!CanProcess()) return false;
-  const bool queue_stock =
-      InventoryLinkEnabled(folder_.path()) &&
-      prompter_.Ask("Bodrell Synchronization", "Do you want to update Bodrell with the returned stock?",
-                    {"Yes, Receive Stock", "No"}, PromptIcon::kQuestion) == 0;
+  const bool queue_stock = InventoryLinkEnabled(folder_.path()) &&
+                           prompter_.Ask("Bodrell Synchronization",
+                                         "Do you want to update Bodrell with the returned stock?",
+                                         {"Yes, Receive Stock", "No"}, PromptIcon::kQuestion) == 0;
   std::string code = NewRefundCode(folder_);
   if (code.empty()) {
     prompter_.Tell("Error",

@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <pugixml.hpp>
 
 #include "catalogue/item_record.h"
 #include "money/option_fields.h"
@@ -30,7 +29,8 @@
 namespace zentil {
 namespace {
 
-constexpr char kErrorPrefix[] = "You tried to import transaction, but there are errors in the file:\n\r";
+constexpr char kErrorPrefix[] =
+    "You tried to import transaction, but there are errors in the file:\n\r";
 
 // Values beyond these cannot be a sale line: they would overflow the money
 // arithmetic, so they are refused like text that is not a number.
@@ -90,9 +90,9 @@ LoadedFile LoadFile(const std::string& path) {
   // O_NONBLOCK keeps a FIFO from hanging the open; only regular files are read.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    file.error = (errno == ENOENT || errno == ENOTDIR ? "File does not exist: "
-                                                      : "Cannot open xml file: ") +
-                 path;
+    file.error =
+        (errno == ENOENT || errno == ENOTDIR ? "File does not exist: " : "Cannot open xml file: ") +
+        path;
     return file;
   }
   struct stat st;

@@ -157,9 +157,9 @@ int DaysInMonth(int year, int month) {
 Day AddDays(const Day& day, int days) { return FromDayNumber(DayNumber(day) + days); }
 
 const std::vector<std::string>& PeriodCaptions() {
-  static const std::vector<std::string> captions = {
-      "All",       "Custom period", "Today",      "Yesterday",
-      "This Week", "Last Week",     "This Month", "Last Month"};
+  static const std::vector<std::string> captions = {"All",        "Custom period", "Today",
+                                                    "Yesterday",  "This Week",     "Last Week",
+                                                    "This Month", "Last Month"};
   return captions;
 }
 

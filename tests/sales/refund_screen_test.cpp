@@ -352,10 +352,11 @@ TEST_F(RefundScreenTest, ProcessingStoresTheRefundQueuesStockAndASecondRefundSee
   prompter_.Clear();
   EXPECT_FALSE(screen->BeginAdjust(RefundAdjustKind::kQuantity, 0));
   EXPECT_FALSE(screen->DeleteRow(0));
-  EXPECT_EQ(prompter_.log(),
-            (std::vector<std::string>{
-                "! Editing Not Allowed | Adjusting quantity is not allowed.",
-                "! Deletion Not Allowed | Deleting the item(s) not allowed from this transaction."}));
+  EXPECT_EQ(
+      prompter_.log(),
+      (std::vector<std::string>{
+          "! Editing Not Allowed | Adjusting quantity is not allowed.",
+          "! Deletion Not Allowed | Deleting the item(s) not allowed from this transaction."}));
 
   // The second refund of the same sale starts from what is left.
   auto second = NewScreen();

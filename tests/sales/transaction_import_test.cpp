@@ -73,9 +73,10 @@ TEST(ImportNumberTest, TheFilesNumberRule) {
     const char* text;
     std::optional<double> value;
   };
-  const Case cases[] = {{"12.5", 12.5}, {" .5 ", 0.5},       {"3x", 3.0},          {"+2", 2.0},
-                        {"-1.5", -1.5}, {"1e3", 1000.0},     {"abc", std::nullopt}, {"", std::nullopt},
-                        {"-", std::nullopt}, {"x3", std::nullopt}, {"..5", 0.0}};
+  const Case cases[] = {{"12.5", 12.5},        {" .5 ", 0.5},      {"3x", 3.0},
+                        {"+2", 2.0},           {"-1.5", -1.5},     {"1e3", 1000.0},
+                        {"abc", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
+                        {"x3", std::nullopt},  {"..5", 0.0}};
   for (const Case& c : cases) EXPECT_EQ(ParseImportNumber(c.text), c.value) << c.text;
 }
 
@@ -190,16 +191,16 @@ TEST_F(TransactionImportTest, EachRefusalShowsItsDetailInTheOneBox) {
 }
 
 TEST_F(TransactionImportTest, AnErrorInTheSecondTransactionKeepsTheFirstAndTheRestAsDrafts) {
-  ImportResult result = Import(
-      "<transactions>" + Sale("<items>" + Line("A", "1", "1") + "</items>") +
-      Sale("<items>" + Line("B", "2", "4") + Line("C", "1", "bad") + Line("D", "1", "1") +
-           "</items>") +
-      Sale("<items>" + Line("E", "1", "7") + "</items>") + "</transactions>");
+  ImportResult result =
+      Import("<transactions>" + Sale("<items>" + Line("A", "1", "1") + "</items>") +
+             Sale("<items>" + Line("B", "2", "4") + Line("C", "1", "bad") + Line("D", "1", "1") +
+                  "</items>") +
+             Sale("<items>" + Line("E", "1", "7") + "</items>") + "</transactions>");
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.recorded, (std::vector<std::string>{"10000"}));
   EXPECT_EQ(result.drafts, (std::vector<std::string>{"DFT3", "DFT4"}));
-  EXPECT_EQ(prompter_.log(),
-            (std::vector<std::string>{std::string(kBoxPrefix) + "'itemunitvalue' should be numeric"}));
+  EXPECT_EQ(prompter_.log(), (std::vector<std::string>{std::string(kBoxPrefix) +
+                                                       "'itemunitvalue' should be numeric"}));
 
   Record& broken = Open(kDraftsTable, "DFT3");
   EXPECT_EQ(GetItemCount(broken), 1) << "the items read before the error";

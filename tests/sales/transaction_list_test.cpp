@@ -28,16 +28,28 @@ TEST(ListPeriodTest, FixedPeriodsOnFixedDays) {
     const char* end;
   };
   const Case cases[] = {
-      {"a Wednesday's week runs Sunday to Saturday", {2026, 3, 4}, kPeriodThisWeek, "2026-03-01",
+      {"a Wednesday's week runs Sunday to Saturday",
+       {2026, 3, 4},
+       kPeriodThisWeek,
+       "2026-03-01",
        "2026-03-07"},
       {"a Sunday starts its own week", {2026, 3, 1}, kPeriodThisWeek, "2026-03-01", "2026-03-07"},
       {"a Saturday ends its own week", {2026, 3, 7}, kPeriodThisWeek, "2026-03-01", "2026-03-07"},
       {"last week across a month end", {2026, 3, 4}, kPeriodLastWeek, "2026-02-22", "2026-02-28"},
-      {"1 January's last month is December before", {2026, 1, 1}, kPeriodLastMonth, "2025-12-01",
+      {"1 January's last month is December before",
+       {2026, 1, 1},
+       kPeriodLastMonth,
+       "2025-12-01",
        "2025-12-31"},
-      {"February of a leap year ends on the 29th", {2024, 2, 10}, kPeriodThisMonth, "2024-02-01",
+      {"February of a leap year ends on the 29th",
+       {2024, 2, 10},
+       kPeriodThisMonth,
+       "2024-02-01",
        "2024-02-29"},
-      {"February of another year ends on the 28th", {2026, 2, 10}, kPeriodThisMonth, "2026-02-01",
+      {"February of another year ends on the 28th",
+       {2026, 2, 10},
+       kPeriodThisMonth,
+       "2026-02-01",
        "2026-02-28"},
       {"yesterday across a year end", {2026, 1, 1}, kPeriodYesterday, "2025-12-31", "2025-12-31"},
       {"today", {2026, 3, 5}, kPeriodToday, "2026-03-05", "2026-03-05"},
@@ -112,8 +124,8 @@ TEST_F(TransactionListTest, ListsBySalespersonLevelAndPeriod) {
   EXPECT_EQ(all.rows.back().total_text, "$10.00");
 
   // A salesperson sees only his own sales, and the week of Wednesday 4 March.
-  ListQuery week{TransactionListKind::kSales, kClerk, FixedPeriodRange(kPeriodThisWeek, {2026, 3, 4}),
-                 ""};
+  ListQuery week{TransactionListKind::kSales, kClerk,
+                 FixedPeriodRange(kPeriodThisWeek, {2026, 3, 4}), ""};
   EXPECT_EQ(Codes(ListTransactions(folder(), week)), (std::vector<std::string>{"10002", "10001"}));
   week.leave_out = "10002";
   EXPECT_EQ(Codes(ListTransactions(folder(), week)), (std::vector<std::string>{"10001"}));
@@ -121,8 +133,8 @@ TEST_F(TransactionListTest, ListsBySalespersonLevelAndPeriod) {
   // Refunds are shown to both levels; nobody logged on sees nothing.
   EXPECT_EQ(Codes(ListTransactions(folder(), {TransactionListKind::kRefunds, kClerk, {}, ""})),
             (std::vector<std::string>{"RFD1"}));
-  EXPECT_TRUE(ListTransactions(folder(), {TransactionListKind::kSales, StaffActor{}, {}, ""})
-                  .rows.empty());
+  EXPECT_TRUE(
+      ListTransactions(folder(), {TransactionListKind::kSales, StaffActor{}, {}, ""}).rows.empty());
 }
 
 TEST_F(TransactionListTest, StatusLineCountsAllOrTheSelectedRows) {
@@ -176,7 +188,8 @@ TEST(ListRowMenuTest, EntriesFollowKindSelectionAndLevel) {
             "Delete Transaction(s);Edit (Administrator only);View Transaction;Print "
             "Receipt...;Print Preview;");
   EXPECT_EQ(labels(K::kSales, false, 3, kAdmin), "Delete Transaction(s);Print Receipt...;");
-  EXPECT_EQ(labels(K::kSales, false, 1, kClerk), "View Transaction;Print Receipt...;Print Preview;");
+  EXPECT_EQ(labels(K::kSales, false, 1, kClerk),
+            "View Transaction;Print Receipt...;Print Preview;");
   EXPECT_EQ(labels(K::kRefunds, false, 1, kAdmin),
             "Delete Transaction(s);View Transaction;Print Receipt...;Print Preview;");
   EXPECT_EQ(labels(K::kDrafts, true, 1, kClerk), "Select Transaction*;View Transaction;");
@@ -223,8 +236,8 @@ TEST_F(TransactionListTest, DeletingSeveralSalesAsksOnceAndTheStockQuestionPerSa
   std::string log =
       testing::ReadFile(LogFolder() + "/2026-03-05 Zentil Point of Sale Software Log.txt");
   size_t lines = 0;
-  for (size_t at = log.find("*** TRANSACTION DELETED *** Transaction Code: "); at != std::string::npos;
-       at = log.find("*** TRANSACTION DELETED ***", at + 1)) {
+  for (size_t at = log.find("*** TRANSACTION DELETED *** Transaction Code: ");
+       at != std::string::npos; at = log.find("*** TRANSACTION DELETED ***", at + 1)) {
     ++lines;
   }
   EXPECT_EQ(lines, 3u);
