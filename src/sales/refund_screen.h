@@ -72,6 +72,32 @@ const std::vector<std::string>& BrowseSaleColumns();
 // transaction-code field: letters A-Z, a-z and digits, in a new refund.
 bool RefundCodeFieldTakesKey(char32_t key, bool editable, bool focus_in_code_field);
 
+// The help the window's help button shows.
+inline constexpr char kRefundsHelpTitle[] = "Refunds Help";
+inline constexpr char kRefundsHelpText[] =
+    "Type or scan the receipt's transaction code and press Enter to bring in the sale, or "
+    "click 'Browse Transaction' to pick items from past sales. Add catalogue or manual items, "
+    "adjust quantities and unit values, then click 'Process Refund' to pay the refund back.";
+
+// The tool tips of the window's buttons, by caption.
+struct RefundButton {
+  const char* caption;
+  const char* tip;
+};
+inline constexpr RefundButton kRefundButtons[] = {
+    {"Add Transaction", "Add all items to the refund list from the entered transaction."},
+    {"Browse Transaction", "Browse past transactions for items to refund."},
+    {"Select Item", "Select and add item(s) from the items list."},
+    {"Manual Item Entry", "Manually enter an item to refund."},
+    {"Adjust Quantity", "Adjust the quantity of the selected item."},
+    {"Adjust Unit Value", "Adjust the unit value of the selected item."},
+    {"Process Refund", "Process the refund for the listed items."},
+    {"Clear", "Clear to process a new refund."},
+    {"Print Receipt", "Print the receipt for this refund."},
+    {"View Receipt", "View the receipt for this refund."},
+    {"Help", "Open help manual for refunds."},
+};
+
 enum class RefundAdjustKind { kQuantity, kUnitValue };
 
 class RefundScreen {
