@@ -17,6 +17,7 @@
 #include "sales/transaction_list.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 
 namespace zentil {
@@ -78,9 +79,12 @@ EarlierRefunds EarlierRefunds::Of(const DataFolder& folder, const std::string& s
   if (sale_code.empty()) return earlier;
   TaxSettings taxes = LoadTaxSettings(folder.path());
   const int digits = folder.currency().currency_digits;
-  Record record;
-  RecordEnumerator walk(folder.refunds_path(), record);
-  while (walk.Next()) {
+  // The summaries find the refunds of this sale; only those are decoded.
+  for (const TransactionSummary& summary : ReadTransactionSummaries(folder.refunds_path())) {
+    if (summary.original_key != sale_code || summary.status != kStatusPaid) continue;
+    Record record;
+    if (!record.Open(folder.refunds_path(), summary.code)) continue;
+    // The record itself decides: it may have changed since the summary.
     if (record.GetShortText(kOriginalTranKeyField) != sale_code) continue;
     if (GetStatus(record) != kStatusPaid) continue;
     Refund refund;

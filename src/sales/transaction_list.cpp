@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -243,21 +244,20 @@ TransactionList ListTransactions(const DataFolder& folder, const ListQuery& quer
   const bool own_only =
       query.kind != TransactionListKind::kRefunds && !query.viewer.administrator();
   const CurrencyFormat& currency = folder.currency();
-  Record record;
-  RecordEnumerator walk(ListTable(folder, query.kind), record);
-  while (walk.Next()) {
-    if (!query.leave_out.empty() && record.key() == query.leave_out) continue;
-    if (own_only && record.GetShortText(kSalesPersonKeyField) != query.viewer.key) continue;
-    std::string date = record.GetShortText(kDateField);
-    if (!InRange(query.range, date)) continue;
+  // The header fields come from the summary cache, checked against every
+  // file, so only records changed since the last list are decoded.
+  for (TransactionSummary& summary : ReadTransactionSummaries(ListTable(folder, query.kind))) {
+    if (!query.leave_out.empty() && summary.code == query.leave_out) continue;
+    if (own_only && summary.salesperson_key != query.viewer.key) continue;
+    if (!InRange(query.range, summary.date)) continue;
     TransactionRow row;
-    row.code = record.key();
-    row.date = std::move(date);
-    row.time = record.GetShortText(kTimeField);
-    row.salesperson = record.GetShortText(kSalesPersonField);
-    row.salesperson_key = record.GetShortText(kSalesPersonKeyField);
-    row.payment_methods = PaymentMethodsSummary(record);
-    row.total = GetTotal(record);
+    row.code = std::move(summary.code);
+    row.date = std::move(summary.date);
+    row.time = std::move(summary.time);
+    row.salesperson = std::move(summary.salesperson);
+    row.salesperson_key = std::move(summary.salesperson_key);
+    row.payment_methods = std::move(summary.payment_methods);
+    row.total = summary.total;
     row.total_text = FormatMoney(currency, row.total);
     list.sum += row.total;
     list.rows.push_back(std::move(row));

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "sales/transaction_record.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
@@ -270,6 +272,38 @@ TEST_F(TransactionListTest, DeletingAnswersCancelWithNothingDeleted) {
       DeleteListedTransactions(folder(), TransactionListKind::kDrafts, {"DFT2"}, kAdmin, prompter),
       (std::vector<std::string>{"DFT2"}));
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT2"));
+}
+
+}  // namespace
+}  // namespace zentil
+
+namespace zentil {
+namespace {
+
+TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
+  const std::string& sales = folder().transactions_path();
+  Store(sales, "10000", "2026-03-01", "1", 100);
+  Store(sales, "10001", "2026-03-01", "1", 200);
+  const ListQuery all{TransactionListKind::kSales, kAdmin, {}, ""};
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 300);
+
+  {
+    Record record;
+    ASSERT_TRUE(record.Open(sales, "10000"));
+    SetTotal(record, 150);
+    ASSERT_TRUE(record.Flush());
+  }
+  Record::Remove(sales, "10001");
+  Store(sales, "10002", "2026-03-02", "1", 7);
+  TransactionList list = ListTransactions(folder(), all);
+  EXPECT_EQ(Codes(list), (std::vector<std::string>{"10002", "10000"}));
+  EXPECT_EQ(list.sum, 157);
+
+  // A damaged cache is rebuilt from the records.
+  for (const auto& entry : std::filesystem::directory_iterator(SummaryCacheFolder())) {
+    testing::WriteFile(entry.path().string(), "zentil-transaction-summaries 1\ngarbage\t\t\n");
+  }
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
 }
 
 }  // namespace

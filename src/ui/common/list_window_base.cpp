@@ -95,6 +95,8 @@ ListWindowBase::ListWindowBase(QWidget* parent) : QDialog(parent) {
   view_->setRootIsDecorated(false);
   view_->setUniformRowHeights(true);
   view_->setAlternatingRowColors(true);
+  // No column is sorted until the user clicks one: rows keep the loader's order.
+  view_->header()->setSortIndicator(-1, Qt::AscendingOrder);
   view_->setSortingEnabled(true);
   view_->header()->setSortIndicatorShown(true);
   view_->header()->setStretchLastSection(true);
@@ -158,6 +160,7 @@ void ListWindowBase::ShowRows(unsigned generation, std::shared_ptr<std::vector<M
   for (size_t i = 0; i < rows->size(); ++i) (*rows)[i].source_index = i;
   model_->SetRows(std::move(*rows));
   loading_ = false;
+  status_->clear();
   // The previous selection index is selected again.
   const int count = model_->rowCount();
   if (count > 0 && previous_row_ >= 0) {

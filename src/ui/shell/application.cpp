@@ -21,6 +21,7 @@
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/screenshot_camera.h"
+#include "ui/sales/list_screenshots.h"
 #include "ui/sales/sales_screenshots.h"
 #include "ui/shell/logon_dialog.h"
 #include "ui/shell/main_window.h"
@@ -228,7 +229,8 @@ int RenderScreenshots(const QString& folder) {
     shooter.Shoot(shown.get(), box.name);
     shown->hide();
   }
-  return shooter.written() + RenderSalesScreenshots(folder, primary);
+  return shooter.written() + RenderSalesScreenshots(folder, primary) +
+         RenderListScreenshots(folder, primary);
 }
 
 }  // namespace zentil
