@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
+#include "ui/app/gateway_options_page.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 
@@ -18,6 +19,7 @@ OptionsDialog::OptionsDialog(DataFolder& folder, Prompter& prompter, QWidget* pa
   AddPage("Regional", regional_);
   AddPage("Taxes", taxes_);
   AddPage("Transaction", transaction_);
+  AddPage("Credit Card Gateway", new GatewayOptionsPage(folder_, prompter_, tabs_));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);

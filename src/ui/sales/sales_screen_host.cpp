@@ -1,16 +1,22 @@
 #include "ui/sales/sales_screen_host.h"
 
 #include "sales/customer_display.h"
+#include "ui/sales/card_details_dialog.h"
 
 namespace zentil {
 
 SalesScreenHost::SalesScreenHost(const DataFolder& folder, Prompter& prompter, QWidget* owner)
-    : QObject(owner), folder_(folder), prompter_(prompter), owner_(owner) {}
+    : QObject(owner),
+      folder_(folder),
+      prompter_(prompter),
+      owner_(owner),
+      charger_(MakeDesktopCardCharger(folder, prompter)) {}
 
 TransactionWindow* SalesScreenHost::OpenSalesScreen(const std::string& staff_key) {
   if (window_ == nullptr) {
     window_ = new TransactionWindow(folder_, prompter_, SaleScreenMode::kSale, owner_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->SetCardCharger(charger_.get());
     window_->SetLoggedOn(staff_key);
     connect(window_, &TransactionWindow::Refreshed, this, &SalesScreenHost::Mirror);
     connect(window_, &TransactionWindow::SalespersonChanged, this,

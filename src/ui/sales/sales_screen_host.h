@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "money/data_folder.h"
@@ -52,6 +53,7 @@ class SalesScreenHost : public QObject {
   const DataFolder& folder_;
   Prompter& prompter_;
   QWidget* owner_;
+  std::unique_ptr<CardCharger> charger_;  // the payment component, through the card dialog
   QPointer<TransactionWindow> window_;
   QPointer<CustomerDisplay> display_;
 };

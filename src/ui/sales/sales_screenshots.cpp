@@ -17,6 +17,7 @@
 #include "ui/common/balloon.h"
 #include "ui/common/screenshot_camera.h"
 #include "ui/sales/adjust_dialogs.h"
+#include "ui/sales/card_details_dialog.h"
 #include "ui/sales/customer_display.h"
 #include "ui/sales/draft_picker.h"
 #include "ui/sales/gift_card_dialogs.h"
@@ -193,6 +194,12 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
     PaymentDialog dialog(refund, &window);
     camera.Shoot(&dialog, "35-payment-refund-no-keypad");
     refund.ToggleKeypad();
+  }
+  {
+    CardDetailsDialog card("$12.50", prompter, &window);
+    card.number()->setText("4111 1111 1111 1111");
+    card.provider()->setCurrentText("Visa");
+    camera.Shoot(&card, "36-card-details");
   }
   window.hide();
   return camera.written();
