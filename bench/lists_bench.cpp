@@ -1,7 +1,8 @@
 // The transaction lists and refunds at shop scale: a shop folder of 100,000
 // sales over one year (and 2,000 refunds against them), the sales list of
 // one month and of the whole year, and bringing a sale into a refund by its
-// code. The folder is made once per run, without durable writes.
+// code. The folder is made once per run, without durable writes, and listed
+// once before the measured runs (that first list builds the summary files).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -82,6 +83,11 @@ const DataFolder& ShopFolder() {
       record.SetText(kOriginalTranKeyField, std::to_string(10000 + r * 50));
       (void)record.Flush();
     }
+    // The first list builds the tables' summary files; the runs below
+    // measure the lists as a till meets them afterwards, with the summaries
+    // checked against every record file.
+    ListTransactions(*shop, {TransactionListKind::kSales, {"1", 3, true}, std::nullopt, ""});
+    ListTransactions(*shop, {TransactionListKind::kRefunds, {"1", 3, true}, std::nullopt, ""});
     return shop;
   }();
   return *folder;
