@@ -1,19 +1,25 @@
 #include "app/ctl_commands.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <functional>
 #include <map>
 
-#include "log/activity_log.h"
+#include "app/backup.h"
 #include "app/import_command.h"
 #include "app/request_client.h"
+#include "app/restore.h"
+#include "app/serve_command.h"
 #include "app/till_command.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/database_upgrade.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
+#include "sales/pending_payment.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
@@ -28,17 +34,26 @@ constexpr char kUsage[] =
     "\n"
     "commands:\n"
     "  get TABLE KEY [FIELD...]     print a record's fields as name=value lines, or the\n"
-    "                               values of the named fields one per line\n"
+    "                               values of the named fields one per line; in what is\n"
+    "                               printed a backslash is \\\\, a line feed \\n and a\n"
+    "                               carriage return \\r\n"
     "  set TABLE KEY NAME=VALUE...  change fields of a record (created when missing)\n"
     "  list TABLE                   print the keys of a table, sorted\n"
     "  delete TABLE KEY             delete a record\n"
     "  upgrade [--yes]              bring every business to the current database version;\n"
     "                               --yes answers the update question with \"Skip Backup\"\n"
     "  log TEXT                     write TEXT to the activity log\n"
+    "  recover                      give back gift-card debits of sales that were never\n"
+    "                               stored and complete interrupted stock queues\n"
     "  request ARG...               send a request to the running desktop program\n"
     "                               (for example: request -testapi hello)\n"
-    "  till --staff KEY [--password TEXT]\n"
+    "  till --staff KEY [--password-fd N]\n"
     "                               ring up sales from commands on standard input\n"
+    "  backup DIR [--progress]      copy every business into DIR/Zentil-Backup-<date>\n"
+    "  restore DIR --yes [--progress]\n"
+    "                               replace every business with the backup in DIR\n"
+    "  serve [--manual] [--port N] [--address A]\n"
+    "                               serve other tills' inventory link requests until stopped\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
     "                               the new transaction codes\n";
 
@@ -51,6 +66,21 @@ struct Io {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsEmptyFolder(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  closedir(dir);
+  return empty;
 }
 
 // The Options record has its own cipher key; every other record the default.
@@ -78,29 +108,49 @@ bool CheckNames(const Io& io, const std::string& table, const std::string* key) 
   return true;
 }
 
-int Get(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+// One printed line per value: the characters that would end the line, and
+// the backslash that marks them, are escaped.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Reading commands take the folder as it is: nothing is created in it.
+int Get(const Io& io, const std::string& folder, const std::vector<std::string>& args) {
   if (args.size() < 2) return Fail(io, "get needs TABLE and KEY");
   const std::string& table = args[0];
   const std::string& key = args[1];
   if (!CheckNames(io, table, &key)) return 1;
   Record record(CipherKeyFor(table, key));
-  if (!record.Open(TablePath(folder.path(), table), key)) {
+  if (!record.Open(JoinPath(folder, table), key)) {
     return Fail(io, "no record \"" + key + "\" in table " + table);
   }
   if (args.size() == 2) {
     for (const auto& [name, value] : record.Fields()) {
-      std::fprintf(io.out, "%s=%s\n", name.c_str(), value.c_str());
+      std::fprintf(io.out, "%s=%s\n", Escaped(name).c_str(), Escaped(value).c_str());
     }
   } else {
     for (size_t i = 2; i < args.size(); ++i) {
       std::string value = record.GetText(args[i]);
-      std::fprintf(io.out, "%s\n", value.c_str());
+      std::fprintf(io.out, "%s\n", Escaped(value).c_str());
     }
   }
   return 0;
 }
 
-int Set(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+int Set(const Io& io, const std::string& folder_path, const std::vector<std::string>& args) {
   if (args.size() < 3) return Fail(io, "set needs TABLE, KEY and at least one NAME=VALUE");
   const std::string& table = args[0];
   const std::string& key = args[1];
@@ -112,7 +162,16 @@ int Set(const Io& io, const DataFolder& folder, const std::vector<std::string>& 
       return Fail(io, "\"" + args[i] + "\" is not NAME=VALUE");
     }
     changes.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
+    if (!Record::IsValidFieldName(changes.back().first)) {
+      return Fail(io, "field name \"" + changes.back().first + "\" is longer than " +
+                          std::to_string(kMaxFieldNameLength) + " characters");
+    }
   }
+  // Writing into an empty folder makes it a data folder (first-run settings,
+  // the sales tables, items and staff), which later commands recognise.
+  DataFolder folder(folder_path);
+  TablePath(folder.path(), kItemsTable);
+  TablePath(folder.path(), kStaffTable);
   Record record(CipherKeyFor(table, key));
   record.OpenOrNew(TablePath(folder.path(), table), key);
   for (const auto& [name, value] : changes) record.SetText(name, value);
@@ -120,16 +179,18 @@ int Set(const Io& io, const DataFolder& folder, const std::vector<std::string>& 
   return 0;
 }
 
-int List(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+int List(const Io& io, const std::string& folder, const std::vector<std::string>& args) {
   if (args.size() != 1) return Fail(io, "list needs TABLE");
   if (!CheckNames(io, args[0], nullptr)) return 1;
-  std::string directory = TablePath(folder.path(), args[0]);
+  std::string directory = JoinPath(folder, args[0]);
   std::vector<std::string> keys;
   if (DIR* dir = opendir(directory.c_str())) {
     while (dirent* entry = readdir(dir)) {
       std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0 && name[0] != '.') {
-        keys.push_back(name.substr(0, name.size() - 4));
+      // Every key that get and set accept, those starting with "." included.
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) {
+        std::string key = name.substr(0, name.size() - 4);
+        if (IsValidKey(key)) keys.push_back(key);
       }
     }
     closedir(dir);
@@ -139,10 +200,10 @@ int List(const Io& io, const DataFolder& folder, const std::vector<std::string>&
   return 0;
 }
 
-int Delete(const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
+int Delete(const Io& io, const std::string& folder, const std::vector<std::string>& args) {
   if (args.size() != 2) return Fail(io, "delete needs TABLE and KEY");
   if (!CheckNames(io, args[0], &args[1])) return 1;
-  std::string directory = TablePath(folder.path(), args[0]);
+  std::string directory = JoinPath(folder, args[0]);
   if (!Record::Exists(directory, args[1])) {
     return Fail(io, "no record \"" + args[1] + "\" in table " + args[0]);
   }
@@ -186,10 +247,113 @@ int Upgrade(const Io& io, const std::vector<std::string>& args) {
   if (outcome == UpgradeCheckResult::kExit) {
     return Fail(io, "the data needs an update; run \"zentilctl upgrade --yes\" after a backup");
   }
-  std::fprintf(io.out, "%s\n", outcome == UpgradeCheckResult::kUpgraded
-                                   ? "Every business is now at the current database version."
-                                   : "Every business is already at the current database version.");
+  std::fprintf(io.out, "%s\n",
+               outcome == UpgradeCheckResult::kUpgraded
+                   ? "Every business is now at the current database version."
+                   : "Every business is already at the current database version.");
   return 0;
+}
+
+// Parses "DIR [--yes] [--progress]" of backup and restore.
+struct CopyArgs {
+  std::string folder;
+  bool yes = false;
+  bool progress = false;
+  bool ok = true;
+};
+
+CopyArgs ParseCopyArgs(const std::vector<std::string>& args, bool allow_yes) {
+  CopyArgs parsed;
+  for (const std::string& arg : args) {
+    if (arg == "--progress") {
+      parsed.progress = true;
+    } else if (arg == "--yes" && allow_yes) {
+      parsed.yes = true;
+    } else if (parsed.folder.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.folder = arg;
+    } else {
+      parsed.ok = false;
+    }
+  }
+  parsed.ok = parsed.ok && !parsed.folder.empty();
+  return parsed;
+}
+
+CopyProgress ProgressPrinter(const Io& io, bool shown, const char* title) {
+  if (!shown) return nullptr;
+  return [out = io.out, title](long long done, long long total) {
+    std::fprintf(out, "%s: %lld of %lld\n", title, done, total);
+    std::fflush(out);
+  };
+}
+
+int Backup(const Io& io, const std::vector<std::string>& args) {
+  CopyArgs parsed = ParseCopyArgs(args, false);
+  if (!parsed.ok) return Fail(io, "backup needs DIR (and takes --progress)");
+  const std::string primary = PrimaryDataFolder();
+  BackupForm form;
+  form.option = kBackupToFolder;
+  form.folder = parsed.folder;
+  if (std::optional<FieldError> refused = CheckBackupDestination(form, primary)) {
+    return Fail(io, refused->message);
+  }
+  const std::time_t now = CurrentClock().Now();
+  BackupResult result = BackUpToFolder(primary, parsed.folder, now,
+                                       ProgressPrinter(io, parsed.progress, kBackupProgressTitle));
+  if (!result.ok) return Fail(io, result.message);
+  SettingsStore user = UserSettings();
+  RecordBackupDone(user, now);
+  std::fprintf(io.out, "%s\n%s\n", result.message.c_str(), result.folder.c_str());
+  return 0;
+}
+
+// Answers the restore's questions for a script that passed --yes; a folder
+// that is not a data folder is not picked again.
+class RestorePrompter : public Prompter {
+ public:
+  explicit RestorePrompter(const Io& io) : io_(io) {}
+  int Ask(const std::string& title, const std::string& text,
+          const std::vector<std::string>& buttons, PromptIcon) override {
+    std::fprintf(io_.err, "? %s | %s\n", title.c_str(), text.c_str());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i] == "Log Off" || buttons[i] == "Restore from backup") {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  void Tell(const std::string& title, const std::string& text, PromptIcon icon) override {
+    std::fprintf(icon == PromptIcon::kError ? io_.err : io_.out, "%s\n", text.c_str());
+    (void)title;
+  }
+
+ private:
+  Io io_;
+};
+
+int Restore(const Io& io, const std::vector<std::string>& args) {
+  CopyArgs parsed = ParseCopyArgs(args, true);
+  if (!parsed.ok) return Fail(io, "restore needs DIR and --yes (and takes --progress)");
+  if (!parsed.yes) return Fail(io, "restore erases every business first; add --yes to go on");
+  if (!IsDataFolder(parsed.folder)) {
+    return Fail(io, "Restore failed: \"" + parsed.folder + "\" is not a data folder.");
+  }
+  RestorePrompter prompter(io);
+  SystemdServiceControl service;
+  RestoreHooks hooks;
+  bool picked = false;
+  hooks.pick_folder = [&] {
+    if (picked) return std::string();
+    picked = true;
+    return parsed.folder;
+  };
+  hooks.service = &service;
+  const CopyProgress progress = ProgressPrinter(io, parsed.progress, kRestoreProgressTitle);
+  hooks.run_with_progress = [&](const std::function<void(const CopyProgress&)>& work) {
+    work(progress);
+  };
+  RestoreOutcome outcome = RunRestore(prompter, PrimaryDataFolder(), CurrentClock().Now(), hooks);
+  return outcome == RestoreOutcome::kRestored ? 0 : 1;
 }
 
 // Hands the arguments to the running desktop program and prints its answer.
@@ -230,6 +394,8 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   }
   std::string command = args[0];
   args.erase(args.begin());
+  // A restore that died part-way is settled before anything reads the data.
+  RecoverInterruptedRestore(PrimaryDataFolder());
 
   if (command == "log") {
     if (args.empty()) return Fail(io, "log needs TEXT");
@@ -239,18 +405,30 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     return 0;
   }
   if (command == "upgrade") return Upgrade(io, args);
+  if (command == "recover") {
+    std::string path = folder_path.empty() ? ActiveBusinessFolder() : folder_path;
+    if (!IsDirectory(path)) return Fail(io, "no data folder at \"" + path + "\"");
+    RecoverInterruptedSales(DataFolder(path));
+    return 0;
+  }
   if (command == "request") return Request(io, args);
   if (command == "till") return RunTill(args, folder_path, in, out, err);
+  if (command == "backup") return Backup(io, args);
+  if (command == "restore") return Restore(io, args);
+  if (command == "serve") {
+    return RunServe(args, folder_path.empty() ? PrimaryDataFolder() : folder_path, out, err);
+  }
 
-  using Handler = std::function<int(const Io&, const DataFolder&, const std::vector<std::string>&)>;
+  using Handler =
+      std::function<int(const Io&, const std::string&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
       {"get", Get},
       {"set", Set},
       {"list", List},
       {"delete", Delete},
       {"import-transactions",
-       [](const Io& io, const DataFolder& folder, const std::vector<std::string>& args) {
-         return RunImportTransactions(folder, args, io.out, io.err);
+       [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+         return RunImportTransactions(DataFolder(folder), args, io.out, io.err);
        }}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {
@@ -262,8 +440,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   } else if (!IsDirectory(folder_path)) {
     return Fail(io, "no data folder at \"" + folder_path + "\"");
   }
-  DataFolder folder(folder_path);
-  return found->second(io, folder, args);
+  // Only "set" may turn a folder into a data folder; the other commands work
+  // on data folders only and leave any other folder as they found it.
+  if (!IsDataFolder(folder_path) && (command != "set" || !IsEmptyFolder(folder_path))) {
+    return Fail(io, "\"" + folder_path + "\" is not a data folder");
+  }
+  return found->second(io, folder_path, args);
 }
 
 }  // namespace zentil

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -175,6 +177,118 @@ bool MessageServer::ServeOne(size_t max_bytes, const Handler& handle, int timeou
   std::optional<std::string> reply = handle(message);
   if (reply) SendPacket(connection.get(), *reply);
   return true;
+}
+
+ReceivedMessage::ReceivedMessage(int fd, std::string message)
+    : fd_(fd), message_(std::move(message)) {}
+
+ReceivedMessage::~ReceivedMessage() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ReceivedMessage::Reply(const std::optional<std::string>& reply) {
+  if (fd_ < 0) return;
+  // The reply is one packet into a buffer made big enough for it; a peer
+  // that has gone or stopped reading loses it rather than stalling us.
+  if (reply) {
+    int wanted = static_cast<int>(reply->size() + 4096);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &wanted, sizeof(wanted));
+    ssize_t sent;
+    do {
+      sent = send(fd_, reply->data(), reply->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+MessageListener::MessageListener(MessageServer& server, size_t max_bytes, Deliver deliver,
+                                 int timeout_ms)
+    : listen_fd_(server.fd() >= 0 ? fcntl(server.fd(), F_DUPFD_CLOEXEC, 0) : -1),
+      max_bytes_(max_bytes),
+      deliver_(std::move(deliver)),
+      timeout_ms_(timeout_ms) {
+  if (listen_fd_ < 0 || pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  thread_ = std::thread([this] { Run(); });
+}
+
+MessageListener::~MessageListener() {
+  if (thread_.joinable()) {
+    char stop = 1;
+    ssize_t ignored = ::write(wake_[1], &stop, 1);
+    (void)ignored;
+    thread_.join();
+  }
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+void MessageListener::Run() {
+  using Clock = std::chrono::steady_clock;
+  struct Waiting {
+    int fd;
+    Clock::time_point deadline;
+  };
+  std::vector<Waiting> waiting;
+  std::vector<pollfd> entries;
+  for (;;) {
+    // The nearest deadline bounds the wait.
+    Clock::time_point now = Clock::now();
+    int wait_ms = -1;
+    for (const Waiting& w : waiting) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count();
+      int ms = left < 0 ? 0 : static_cast<int>(left) + 1;
+      if (wait_ms < 0 || ms < wait_ms) wait_ms = ms;
+    }
+    entries.clear();
+    entries.push_back({wake_[0], POLLIN, 0});
+    entries.push_back({listen_fd_, POLLIN, 0});
+    for (const Waiting& w : waiting) entries.push_back({w.fd, POLLIN, 0});
+    int ready = poll(entries.data(), entries.size(), wait_ms);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && entries[0].revents != 0) break;  // asked to stop
+    // A listening socket closed under us ends the service.
+    if (ready > 0 && (entries[1].revents & (POLLNVAL | POLLERR)) != 0) break;
+
+    // Connections that spoke, hung up or ran out of time leave the list.
+    now = Clock::now();
+    std::vector<Waiting> still;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      const Waiting& w = waiting[i];
+      const short events = ready > 0 ? entries[i + 2].revents : 0;
+      if ((events & POLLIN) != 0) {
+        std::string message;
+        if (ReceivePacket(w.fd, max_bytes_, 0, &message)) {
+          deliver_(std::make_shared<ReceivedMessage>(w.fd, std::move(message)));
+        } else {
+          ::close(w.fd);
+        }
+      } else if (events != 0 || now >= w.deadline) {
+        ::close(w.fd);
+      } else {
+        still.push_back(w);
+      }
+    }
+    waiting.swap(still);
+
+    if (ready > 0 && (entries[1].revents & POLLIN) != 0) {
+      for (;;) {
+        int raw = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (raw < 0) {
+          if (errno == EINTR) continue;
+          break;  // no more pending (the listening socket does not block)
+        }
+        if (!PeerIsSameUser(raw) || waiting.size() >= kMaxWaiting) {
+          ::close(raw);
+          continue;
+        }
+        waiting.push_back({raw, Clock::now() + std::chrono::milliseconds(timeout_ms_)});
+      }
+    }
+  }
+  for (const Waiting& w : waiting) ::close(w.fd);
 }
 
 bool SendMessage(const std::string& path, std::string_view message, std::string* reply,

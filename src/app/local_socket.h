@@ -6,11 +6,14 @@
 #ifndef ZENTIL_APP_LOCAL_SOCKET_H_
 #define ZENTIL_APP_LOCAL_SOCKET_H_
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zentil {
 
@@ -52,6 +55,55 @@ class MessageServer {
  private:
   int fd_ = -1;
   std::string path_;
+};
+
+// A connection whose message has arrived, waiting for its reply. Replying
+// never waits for the peer; a message dropped without a reply closes the
+// connection. Any thread, one at a time.
+class ReceivedMessage {
+ public:
+  ReceivedMessage(int fd, std::string message);
+  ~ReceivedMessage();
+  ReceivedMessage(const ReceivedMessage&) = delete;
+  ReceivedMessage& operator=(const ReceivedMessage&) = delete;
+
+  const std::string& message() const { return message_; }
+  // Writes `reply` (when given) and closes the connection.
+  void Reply(const std::optional<std::string>& reply);
+
+ private:
+  int fd_;
+  std::string message_;
+};
+
+// Serves a listening MessageServer on a thread of its own, so no connection
+// ever holds up the thread that handles the messages: every connection is
+// accepted at once, refused when its peer is another user, and given
+// `timeout_ms` to send its message, many of them at the same time. A message
+// that arrived whole goes to `deliver` on the listener thread, which hands it
+// on (for example to the user-interface thread) and replies from there.
+class MessageListener {
+ public:
+  using Deliver = std::function<void(std::shared_ptr<ReceivedMessage>)>;
+  // Connections waiting for their message at once; more are closed unread.
+  static constexpr size_t kMaxWaiting = 64;
+
+  // `server` must be listening. The listener keeps its own descriptor of the
+  // socket, so it may outlive the server object.
+  MessageListener(MessageServer& server, size_t max_bytes, Deliver deliver, int timeout_ms = 500);
+  ~MessageListener();  // stops the thread; waiting connections are closed
+  MessageListener(const MessageListener&) = delete;
+  MessageListener& operator=(const MessageListener&) = delete;
+
+ private:
+  void Run();
+
+  int listen_fd_;  // a duplicate of the server's
+  size_t max_bytes_;
+  Deliver deliver_;
+  int timeout_ms_;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
 };
 
 // Sends one message to the server at `path`. With `reply` set, waits at most

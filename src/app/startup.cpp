@@ -117,7 +117,8 @@ std::string ApplyQuickStartCancelled(const std::string& folder) {
     Record company;
     company.OpenOrNew(misc, kCompanyRecord);
     company.SetText(kCompanyNameField, kPlaceholderCompanyName);
-    company.Flush();
+    // Without a company name the wizard is offered again at the next start.
+    if (!company.Flush()) company.Discard();
   }
   {
     Record options(OptionsRecordCipherKey());
@@ -126,7 +127,8 @@ std::string ApplyQuickStartCancelled(const std::string& folder) {
       const std::string& symbol = CurrentLocaleInfo().currency_symbol;
       options.SetText(kCurrencySymbolField, symbol.empty() ? "$" : symbol);
     }
-    options.Flush();
+    // The symbol then stays the first-run default.
+    if (!options.Flush()) options.Discard();
   }
   if (!HasRootAccount(folder)) CreateDefaultRootAccount(folder);
   return std::string(kCancelledIntro) + kCancelledCompany + kCancelledAccount;
@@ -203,12 +205,25 @@ TodoView BuildTodoView(const TodoFlags& flags, const StaffActor& actor) {
   return view;
 }
 
+namespace {
+constexpr char kWindowPlacementKey[] = "WindowPlacement";
+}  // namespace
+
 bool ExplorerBarShown(const SettingsStore& user) {
   return user.GetInt(kSettingsKey, kShowExplorerBarValue, 1) != 0;
 }
 
 void SetExplorerBarShown(SettingsStore& user, bool shown) {
   user.SetInt(kSettingsKey, kShowExplorerBarValue, shown ? 1 : 0);
+}
+
+std::string WindowPlacement(const SettingsStore& user, const std::string& window) {
+  return user.GetText(kWindowPlacementKey, window);
+}
+
+void SetWindowPlacement(SettingsStore& user, const std::string& window,
+                        const std::string& placement) {
+  user.SetText(kWindowPlacementKey, window, placement);
 }
 
 std::string MainWindowCaption(const std::string& folder) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "store/field_error.h"
 #include "people/privileges.h"
+#include "store/field_error.h"
 #include "store/settings_store.h"
 
 namespace zentil {
@@ -99,6 +99,11 @@ TodoView BuildTodoView(const TodoFlags& flags, const StaffActor& actor);
 // The per-user explorer bar setting (shown unless set to 0).
 bool ExplorerBarShown(const SettingsStore& user);
 void SetExplorerBarShown(SettingsStore& user, bool shown);
+// Where the user last left a window (its saved size and position, in the
+// desktop's own text form); "" when never saved.
+std::string WindowPlacement(const SettingsStore& user, const std::string& window);
+void SetWindowPlacement(SettingsStore& user, const std::string& window,
+                        const std::string& placement);
 
 // The main window caption: "Company Profile: %s" with the business name.
 std::string MainWindowCaption(const std::string& folder);

@@ -1,7 +1,10 @@
 #include "app/till_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -15,14 +18,21 @@
 #include "money/tax_settings.h"
 #include "people/customer.h"
 #include "platform/prompter.h"
+#include "platform/text.h"
 #include "sales/payment.h"
+#include "sales/pending_payment.h"
 #include "sales/sale_screen.h"
 
 namespace zentil {
 namespace {
 
+constexpr char kTillPasswordVariable[] = "ZENTIL_TILL_PASSWORD";
+
 constexpr char kTillUsage[] =
-    "usage: zentilctl [--folder DIR] till --staff KEY [--password TEXT]\n"
+    "usage: zentilctl [--folder DIR] till --staff KEY [--password-fd N]\n"
+    "the salesperson's password is read from descriptor N up to the first line end,\n"
+    "or taken from the environment variable ZENTIL_TILL_PASSWORD; never from the\n"
+    "command line, which every user of the computer can read\n"
     "reads one command a line from standard input:\n"
     "  add CODE | manual CODE;DESCRIPTION;QTY;UNIT VALUE;DISCOUNT;TAX NAME\n"
     "  qty ROW TEXT | discount ROW TEXT | price ROW TEXT | delete ROW...\n"
@@ -44,13 +54,6 @@ std::string OneLine(const std::string& text) {
     }
   }
   return line;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
 }
 
 // Splits off the first word of `text`; `rest` gets what follows, trimmed.
@@ -421,17 +424,51 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Reads the password from an open descriptor: its first line, without the
+// line end. The descriptor is closed afterwards.
+bool ReadPasswordFd(const std::string& number, std::string* password) {
+  char* end = nullptr;
+  long fd = std::strtol(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0' || fd < 0 || fd > INT_MAX) return false;
+  password->clear();
+  char c;
+  for (;;) {
+    ssize_t got = read(static_cast<int>(fd), &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0 || c == '\n') break;
+    password->push_back(c);
+  }
+  if (!password->empty() && password->back() == '\r') password->pop_back();
+  close(static_cast<int>(fd));
+  return true;
+}
+
 }  // namespace
 
 int RunTill(const std::vector<std::string>& args, const std::string& folder_path, std::FILE* in,
             std::FILE* out, std::FILE* err) {
   std::string staff;
   std::string password;
+  if (const char* from_env = std::getenv(kTillPasswordVariable)) {
+    password = from_env;
+    unsetenv(kTillPasswordVariable);  // not handed on to anything started later
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--staff" && i + 1 < args.size()) {
       staff = args[++i];
-    } else if (args[i] == "--password" && i + 1 < args.size()) {
-      password = args[++i];
+    } else if (args[i] == "--password-fd" && i + 1 < args.size()) {
+      if (!ReadPasswordFd(args[++i], &password)) {
+        std::fprintf(err, "zentilctl: cannot read the password from descriptor \"%s\"\n",
+                     args[i].c_str());
+        return 2;
+      }
+    } else if (args[i] == "--password") {
+      std::fputs(
+          "zentilctl: a password on the command line is visible to every user; use "
+          "--password-fd N or ZENTIL_TILL_PASSWORD\n",
+          err);
+      return 2;
     } else {
       std::fputs(kTillUsage, err);
       return 2;
@@ -447,6 +484,7 @@ int RunTill(const std::vector<std::string>& args, const std::string& folder_path
     return 1;
   }
   DataFolder folder(path);
+  RecoverInterruptedSales(folder);
   Till till(folder, out, err);
   if (!till.LogOn(staff, password)) {
     std::fflush(out);

@@ -11,7 +11,7 @@
 
 namespace zentil {
 
-// `args` are the words after "till" (--staff KEY [--password TEXT]);
+// `args` are the words after "till" (--staff KEY [--password-fd N]);
 // `folder_path` is the --folder value or "" for the active business.
 // Returns the exit status: 0 when every line was understood, 1 when one was
 // not (or the logon failed), 2 for bad arguments.

@@ -11,7 +11,8 @@ void SetDone(const std::string& folder, const char* field) {
   Record company;
   company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
   if (company.GetText(field).empty()) company.SetText(field, "1");
-  company.Close();
+  // A mark that cannot be stored leaves the task to be offered again.
+  if (!company.Flush()) company.Discard();
 }
 
 }  // namespace

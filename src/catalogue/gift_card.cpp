@@ -30,12 +30,26 @@ bool OpenLive(const std::string& folder, const std::string& code, Record& record
 // AvailableAmount + delta on a live card, read and written under the card's
 // lock so two tills using one card at the same moment never lose a change.
 // A spend larger than what is left at that moment is refused.
-bool AdjustBalance(const std::string& folder, const std::string& code, Money delta) {
-  return UpdateRecord(GiftCardsTable(folder), code, [delta](Record& card) {
+std::string HoldField(const std::string& hold) { return "Hold-" + hold; }
+
+// A spend (negative delta) also raises the hold by what it took; a give-back
+// lowers it, and a hold that reaches 0 goes.
+bool AdjustBalance(const std::string& folder, const std::string& code, Money delta,
+                   const std::string& hold) {
+  return UpdateRecord(GiftCardsTable(folder), code, [delta, &hold](Record& card) {
     if (card.GetFlag(kGiftCardDeletedField, true)) return false;
     Money available = card.GetInt64(kGiftCardAvailableAmountField);
     if (delta < 0 && available < -delta) return false;
     card.SetInt64(kGiftCardAvailableAmountField, available + delta);
+    if (!hold.empty()) {
+      const std::string field = HoldField(hold);
+      Money held = card.GetInt64(field) - delta;
+      if (held > 0) {
+        card.SetInt64(field, held);
+      } else {
+        card.Delete(field);
+      }
+    }
     return true;
   });
 }
@@ -71,25 +85,44 @@ bool IssueGiftCard(const std::string& folder, const std::string& code, Money amo
   return record.Flush();
 }
 
-bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount) {
-  return AdjustBalance(folder, code, -amount);
+bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount,
+                   const std::string& hold) {
+  return AdjustBalance(folder, code, -amount, hold);
 }
 
-bool GiveBackToGiftCard(const std::string& folder, const std::string& code, Money amount) {
-  return AdjustBalance(folder, code, amount);
+bool GiveBackToGiftCard(const std::string& folder, const std::string& code, Money amount,
+                        const std::string& hold) {
+  return AdjustBalance(folder, code, amount, hold);
+}
+
+Money ReleaseGiftCardHold(const std::string& folder, const std::string& code,
+                          const std::string& hold, bool give_back) {
+  Money given = 0;
+  UpdateRecord(GiftCardsTable(folder), code, [&](Record& card) {
+    const std::string field = HoldField(hold);
+    Money held = card.GetInt64(field);
+    if (!card.Has(field)) return false;
+    card.Delete(field);
+    if (give_back && held > 0) {
+      card.SetInt64(kGiftCardAvailableAmountField,
+                    card.GetInt64(kGiftCardAvailableAmountField) + held);
+      given = held;
+    }
+    return true;
+  });
+  return given;
 }
 
 bool DeleteGiftCard(const std::string& folder, const std::string& code) {
   Record record;
   if (!OpenLive(folder, code, record)) return false;
   record.SetText(kGiftCardDeletedField, "1");
-  record.Flush();
-  return true;
+  return record.Flush();
 }
 
 GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std::string& code,
                                            Money tendered, const CurrencyFormat& currency,
-                                           Prompter& prompter) {
+                                           Prompter& prompter, const std::string& hold) {
   GiftCardPaymentResult result;
   // Nothing to spend; a negative amount would charge the card up.
   if (tendered <= 0) return result;
@@ -117,7 +150,7 @@ GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std:
       }
       amount = card->available_amount;
     }
-    if (SpendGiftCard(folder, code, amount)) {
+    if (SpendGiftCard(folder, code, amount, hold)) {
       result.applied = true;
       result.amount = amount;
       return result;
@@ -135,11 +168,11 @@ std::optional<std::string> IssueRefundGiftCard(const std::string& folder, const 
 }
 
 void UndoGiftCardPayment(const std::string& folder, const std::string& code, Money amount,
-                         bool refund) {
+                         bool refund, const std::string& hold) {
   if (refund) {
     DeleteGiftCard(folder, code);
   } else {
-    GiveBackToGiftCard(folder, code, amount);
+    GiveBackToGiftCard(folder, code, amount, hold);
   }
 }
 

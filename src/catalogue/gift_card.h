@@ -10,9 +10,9 @@
 #include <string>
 
 #include "money/currency_format.h"
-#include "store/field_error.h"
 #include "money/money.h"
 #include "platform/prompter.h"
+#include "store/field_error.h"
 
 namespace zentil {
 
@@ -46,13 +46,22 @@ Money GiftCardBalance(const std::string& folder, const std::string& code);
 // cannot be written (an unusable code or folder).
 bool IssueGiftCard(const std::string& folder, const std::string& code, Money amount);
 // Spend: AvailableAmount - amount, written at once; false when the card does
-// not exist. No lower bound: callers keep the amount within the balance (see
-// ApplyGiftCardPayment).
-bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount);
-// Give back (undoing a sale's gift-card payment): AvailableAmount + amount;
-// false when the card does not exist.
-bool GiveBackToGiftCard(const std::string& folder, const std::string& code, Money amount);
-// Delete card: Deleted "1"; true when the card existed.
+// not exist or holds less than `amount` at that moment. With a `hold` name the
+// amount is also added to the card's field "Hold-<hold>" in the same write, so
+// a debit whose sale never arrives can be found and given back (see
+// ReleaseGiftCardHold).
+bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount,
+                   const std::string& hold = "");
+// Give back (undoing a sale's gift-card payment): AvailableAmount + amount,
+// and the `hold` lowered by it; false when the card does not exist.
+bool GiveBackToGiftCard(const std::string& folder, const std::string& code, Money amount,
+                        const std::string& hold = "");
+// Ends a hold: the held amount goes back to the card when `give_back` (the
+// sale was not stored), and the hold field goes in both cases. Returns the
+// amount given back (0 when there was no hold or nothing went back).
+Money ReleaseGiftCardHold(const std::string& folder, const std::string& code,
+                          const std::string& hold, bool give_back);
+// Delete card: Deleted "1"; true when the card existed and the change was stored.
 bool DeleteGiftCard(const std::string& folder, const std::string& code);
 
 // Paying a sale with a card on the payment dialog ("Apply Gift Card").
@@ -67,7 +76,7 @@ struct GiftCardPaymentResult {
 // then spends the amount from the card.
 GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std::string& code,
                                            Money tendered, const CurrencyFormat& currency,
-                                           Prompter& prompter);
+                                           Prompter& prompter, const std::string& hold = "");
 
 // Refunding onto a new card: refuses a code that already has a card (the
 // message is returned), otherwise issues a card for `amount`.
@@ -78,7 +87,7 @@ std::optional<std::string> IssueRefundGiftCard(const std::string& folder, const 
 // sale gives the amount back to the card, a refund deletes the card it issued.
 // Cards that no longer exist are left alone.
 void UndoGiftCardPayment(const std::string& folder, const std::string& code, Money amount,
-                         bool refund);
+                         bool refund, const std::string& hold = "");
 
 // The "Gift Cards" dialog.
 inline constexpr char kGiftCardsDialogTitle[] = "Gift Cards";

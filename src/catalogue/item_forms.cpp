@@ -6,6 +6,7 @@
 #include "catalogue/typed_values.h"
 #include "money/number_format.h"
 #include "platform/clock.h"
+#include "platform/utf16.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -25,24 +26,10 @@ FieldError Error(const char* field, std::string message) {
   return FieldError{field, "", std::move(message)};
 }
 
-// Characters of a UTF-8 text (continuation bytes do not count).
-size_t CharCount(std::string_view text) {
-  size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
+size_t CharCount(std::string_view text) { return Utf16Length(text); }
 
 std::string CutChars(std::string_view text, size_t max_chars) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == max_chars) return std::string(text.substr(0, i));
-      ++count;
-    }
-  }
-  return std::string(text);
+  return std::string(CutToUtf16Units(text, max_chars));
 }
 
 std::string ValueLimitMessage(long long limit, const char* what) {
@@ -128,7 +115,7 @@ std::optional<FieldError> SaveItemForm(const std::string& folder, const std::str
   record.SetDouble(kItemDiscountField,
                    *ParseTypedPercent(format.decimal_symbol, form.discount_text));
   record.SetInt(kItemTaxRateField, taxes.tax_system == 0 ? kTaxCodeNone : form.tax_index);
-  record.Close();
+  if (!record.Flush()) return Error(kCodeFormField, kSaveFailedMessage);
   return std::nullopt;
 }
 
@@ -219,7 +206,7 @@ std::optional<FieldError> SaveCouponForm(const std::string& folder,
     record.SetInt(kItemTaxRateField, taxes.tax_system == 0 ? kTaxCodeNone : form.tax_index - 1);
   }
   record.SetText(kItemIsUsedField, "0");
-  record.Close();
+  if (!record.Flush()) return Error(kCodeFormField, kSaveFailedMessage);
   return std::nullopt;
 }
 
@@ -292,7 +279,7 @@ std::optional<FieldError> EnterManualItem(const std::string& folder, const Manua
     record.SetInt64(kItemValueField, result.unit_value);
     record.SetDouble(kItemDiscountField, result.discount_percent);
     record.SetInt(kItemTaxRateField, result.tax_code);
-    record.Close();
+    if (!record.Flush()) return Error(kCodeFormField, kSaveFailedMessage);
   }
   *item = result;
   return std::nullopt;

@@ -1,7 +1,14 @@
 #include "catalogue/item_record.h"
 
-#include <filesystem>
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "money/currency_format.h"
 #include "store/table.h"
@@ -86,17 +93,139 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
-std::string FindItemCodeIgnoringCase(const std::string& folder, std::string_view code) {
-  if (ItemExists(folder, code)) return std::string(code);
-  // Only the file names are needed, so the records are not loaded.
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(ItemsTablePath(folder), error)) {
-    std::string name = entry.path().filename().string();
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".dat") != 0) continue;
-    name.resize(name.size() - 4);
-    if (EqualsIgnoringCase(name, code)) return name;
+namespace {
+
+// Codes with up to this many letters are found by trying each spelling in
+// upper and lower case (at most 256 name look-ups, well under a millisecond);
+// longer ones through the index of folded names below.
+constexpr int kMostLettersToTry = 8;
+
+int LetterCount(std::string_view text) {
+  int letters = 0;
+  for (char c : text) letters += ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? 1 : 0;
+  return letters;
+}
+
+// Tries the upper/lower-case spellings of `code` as file names in the open
+// table folder, in the order of the names (upper case sorts first), and
+// returns the first one present, or "". So of several stored names equal but
+// for case, the smallest answers, as from the index below.
+std::string TrySpellings(int dir_fd, std::string_view code) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < code.size(); ++i) {
+    char c = static_cast<char>(code[i] | 0x20);
+    if (c >= 'a' && c <= 'z') letters.push_back(i);
+  }
+  const size_t count = letters.size();
+  std::string name(code);
+  name += ".dat";
+  struct stat st;
+  // Bit count-1-k of the mask makes letter k upper case; counting the mask
+  // down walks the spellings in ascending order.
+  for (uint32_t mask = 1u << count; mask-- > 0;) {
+    for (size_t k = 0; k < count; ++k) {
+      char& c = name[letters[k]];
+      c = static_cast<char>((mask >> (count - 1 - k)) & 1 ? (c & ~0x20) : (c | 0x20));
+    }
+    if (fstatat(dir_fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+      name.resize(code.size());
+      return name;
+    }
   }
   return "";
+}
+
+// The stored names of a table folder by their lower-case form, for codes with
+// many letters. Several tills share the folder, so the index is checked
+// against the folder's identity and change time at every use and built again
+// when either moved. A folder changed shortly before the index was read may
+// change again within the same time stamp (file systems keep them as coarse
+// as two seconds), so such an index is not trusted and is built again at its
+// next use.
+class FoldedNameIndex {
+ public:
+  static constexpr time_t kSettledSeconds = 3;
+
+  std::string Find(const std::string& directory, int dir_fd, std::string_view code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Table& table = tables_[directory];
+    struct stat st;
+    if (fstat(dir_fd, &st) != 0) return "";
+    if (!table.trusted || st.st_dev != table.device || st.st_ino != table.inode ||
+        st.st_mtim.tv_sec != table.changed.tv_sec || st.st_mtim.tv_nsec != table.changed.tv_nsec) {
+      Build(dir_fd, st, &table);
+    }
+    auto it = table.names.find(AsciiLower(code));
+    if (it == table.names.end()) return "";
+    // The folder's time stamp moves when a name comes or goes; this check
+    // only guards a file removed within the same time stamp.
+    std::string name = it->second + ".dat";
+    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) return "";
+    return it->second;
+  }
+
+ private:
+  struct Table {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed = {};
+    bool trusted = false;
+    std::unordered_map<std::string, std::string> names;  // lower case -> stored
+  };
+
+  static void Build(int dir_fd, const struct stat& before, Table* table) {
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    table->device = before.st_dev;
+    table->inode = before.st_ino;
+    table->changed = before.st_mtim;
+    table->trusted = now.tv_sec - before.st_mtim.tv_sec >= kSettledSeconds;
+    table->names.clear();
+    int fd = dup(dir_fd);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+      if (fd >= 0) close(fd);
+      table->trusted = false;
+      return;
+    }
+    while (struct dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
+      name.remove_suffix(4);
+      // Names without letters are found by their exact name alone.
+      if (LetterCount(name) <= kMostLettersToTry) continue;
+      std::string folded = AsciiLower(name);
+      auto [it, added] = table->names.try_emplace(std::move(folded), name);
+      // Of names equal but for case, the smallest answers, whatever the order
+      // the folder lists them in.
+      if (!added && name < it->second) it->second = name;
+    }
+    closedir(dir);
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Table> tables_;
+};
+
+}  // namespace
+
+std::string FindItemCodeIgnoringCase(const std::string& folder, std::string_view code) {
+  if (ItemExists(folder, code)) return std::string(code);
+  // Without letters, the exact name was the only spelling.
+  int letters = LetterCount(code);
+  if (letters == 0 || !IsValidKey(code)) return "";
+  std::string directory = ItemsTablePath(folder);
+  int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return "";
+  std::string found;
+  if (letters <= kMostLettersToTry) {
+    found = TrySpellings(dir_fd, code);
+  } else {
+    static FoldedNameIndex index;
+    found = index.Find(directory, dir_fd, code);
+  }
+  close(dir_fd);
+  return found;
 }
 
 bool MarkItemUsed(const std::string& folder, const std::string& code, const std::string& date) {

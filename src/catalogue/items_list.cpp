@@ -4,14 +4,13 @@
 
 #include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/utf16.h"
 #include "store/record.h"
 
 namespace zentil {
 
 std::string ItemsSearchText(std::string_view typed) {
-  std::string kept = AsciiLower(typed);
-  if (kept.size() > kMaxKeyLength) kept.resize(kMaxKeyLength);
-  return kept;
+  return AsciiLower(CutToUtf16Units(typed, kMaxKeyLength));
 }
 
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
@@ -22,11 +21,10 @@ std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view 
   RecordEnumerator walk(ItemsTablePath(folder), record);
   while (walk.Next()) {
     ItemRecord item = ItemRecord::Read(record);
-    if (!needle.empty() && AsciiLower(item.code).find(needle) == std::string::npos &&
-        AsciiLower(item.description).find(needle) == std::string::npos) {
-      continue;
-    }
+    std::string search_key = AsciiLower(item.code) + '\n' + AsciiLower(item.description);
+    if (!needle.empty() && search_key.find(needle) == std::string::npos) continue;
     ItemsListRow row;
+    row.search_key = std::move(search_key);
     row.code = item.code;
     row.is_coupon = item.IsCoupon();
     row.cells[0] = item.code;

@@ -34,14 +34,16 @@ struct ItemsListRow {
   std::string code;
   std::array<std::string, 6> cells;  // in the order of kItemsListColumns
   bool is_coupon = false;
+  // The lowered code and description, one a line: the text the search looks in.
+  std::string search_key;
 };
 
 // The search text as the window keeps it: A to Z lower-cased, at most 259
 // characters.
 std::string ItemsSearchText(std::string_view typed);
 
-// Every record of Items whose lower-cased code or description contains the
-// (kept) search text, sorted by code.
+// Every record of Items whose search key contains the (kept) search text,
+// sorted by code.
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
                                     const TaxSettings& taxes, const CurrencyFormat& format);
 

@@ -4,14 +4,10 @@
 #include <limits>
 #include <string>
 
+#include "platform/text.h"
+
 namespace zentil {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // a * 10 + digit, saturating.
 Money Accumulate(Money a, int digit) {

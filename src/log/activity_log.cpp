@@ -1,7 +1,10 @@
 #include "log/activity_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -29,6 +32,37 @@ struct LogState {
 LogState& State() {
   static LogState state;
   return state;
+}
+
+// One attempt at opening the day's file for appending under an exclusive
+// lock. The Logs folder is writable by the whole group, so a name there is
+// never followed as a link and only a regular file is written to. A file this
+// process creates is made group-writable whatever the umask, so the other
+// users of the data folder can append to it as well.
+Attempt TryOpenLog(const std::string& file, FileHandle* out) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  bool created = true;
+  int fd = open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0660);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = open(file.c_str(), kFlags);
+  }
+  if (fd < 0) return {false, errno};
+  FileHandle handle(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {false, errno};
+  if (!S_ISREG(st.st_mode)) return {false, EINVAL};
+  if (created) fchmod(fd, 0660);
+  // Blocking again for the writes: O_NONBLOCK only kept a FIFO from stalling the open.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    return {false, errno == EACCES ? EAGAIN : errno};
+  }
+  *out = std::move(handle);
+  return {true, 0};
 }
 
 }  // namespace
@@ -76,8 +110,9 @@ void WriteLog(std::string_view text, uint8_t level) {
       std::tm t = LocalTime(now);
       char time_buf[32], name_buf[96];
       std::snprintf(time_buf, sizeof time_buf, "%.2d:%.2d:%.2d", t.tm_hour, t.tm_min, t.tm_sec);
-      std::snprintf(name_buf, sizeof name_buf, "%.4d-%.2d-%.2d Zentil Point of Sale Software Log.txt",
-                    t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+      std::snprintf(name_buf, sizeof name_buf,
+                    "%.4d-%.2d-%.2d Zentil Point of Sale Software Log.txt", t.tm_year + 1900,
+                    t.tm_mon + 1, t.tm_mday);
       lock.unlock();
       std::string folder = LogFolder();
       lock.lock();
@@ -93,7 +128,8 @@ void WriteLog(std::string_view text, uint8_t level) {
   std::string line;
   line.reserve(time_text.size() + text.size() + 3);
   line.append(time_text).append(" ").append(text).append("\r\n");
-  FileHandle handle = OpenShared(file, FileAccess::kAppend, kLogBudgetMs);
+  FileHandle handle;
+  RetryOnSharingViolation(kLogBudgetMs, [&] { return TryOpenLog(file, &handle); });
   if (handle.valid()) {
     // One write call per line, so other processes' lines never interleave with it.
     ssize_t ignored = write(handle.fd(), line.data(), line.size());

@@ -30,6 +30,8 @@ struct CurrencyFormat {
 // Minor units per major unit: 10^digits (1, 10, 100, ...); a negative digit
 // count gives 0; counts beyond 18 saturate at the 64-bit maximum.
 int64_t MinorUnitFactor(int currency_digits);
+// The most decimal digits a currency can have: 10^18 still fits 64 bits.
+inline constexpr int kMaxCurrencyDigits = 18;
 int64_t MinorUnitFactor(const CurrencyFormat& format);
 
 // The settings held by an open Options record, with the defaults for absent

@@ -61,20 +61,28 @@ void UpgradeDatabase(const std::string& folder) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   int version = options.GetInt(kDatabaseVersionField, 0);
-  if (version == 0) version = 1;  // a folder never marked is a version 1 folder
+  // A folder never marked is a version 1 folder, and so is one whose mark is
+  // no version at all (a hand-edited or damaged value): the upgrade only fills
+  // totals that are still zero, so running it again harms nothing.
+  if (version < 1) version = 1;
   if (version == 1) {
     const std::string decimal_symbol = options.GetText(kDecimalSymbolField, ".");
+    bool all_saved = true;
     for (const char* table : {kTransactionsTable, kDraftsTable, kRefundsTable}) {
       Record sale;
       RecordEnumerator records(TablePath(folder, table), sale);
-      // The enumerator saves each record as it moves on.
-      while (records.Next()) FillLineTotals(sale, decimal_symbol);
+      while (records.Next()) {
+        FillLineTotals(sale, decimal_symbol);
+        all_saved = sale.Flush() && all_saved;
+      }
     }
-    // Marked only after every sale was saved, so an interrupted upgrade runs
-    // again (it only fills totals that are still zero).
+    // Marked only after every sale was saved, so an interrupted or failed
+    // upgrade runs again (it only fills totals that are still zero).
+    if (!all_saved) return;
     options.SetInt(kDatabaseVersionField, kCurrentDatabaseVersion);
   }
-  options.Close();
+  // A version that cannot be stored leaves the upgrade to run again.
+  if (!options.Flush()) options.Discard();
 }
 
 void UpgradeDatabase(DataFolder& folder) {

@@ -33,8 +33,8 @@ bool KeepsLocaleCurrencySymbol(std::string_view country, int bias_minutes);
 // Writes the first-run settings into <folder>/Misc/Options and Misc/Tax when
 // Options has no Init; returns whether it wrote them.
 bool EnsureFirstRunSettings(const std::string& folder, const LocaleInfo& locale);
-// Writes them unconditionally.
-void WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale);
+// Writes them unconditionally; false when they could not be stored.
+bool WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale);
 
 }  // namespace zentil
 

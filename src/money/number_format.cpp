@@ -240,8 +240,12 @@ double ParseNumber(std::string_view decimal_symbol, std::string_view text) {
   double value = 0;
   auto result = std::from_chars(copy.data() + i, copy.data() + copy.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // As the standard conversion: overflow gives a signed infinity-sized value.
+    // As the standard conversion: overflow gives a signed infinity-sized
+    // value, underflow ("1e-400") gives 0.
     bool minus = i < copy.size() && copy[i] == '-';
+    size_t e = copy.find_first_of("eE", i);
+    bool tiny = e != std::string::npos && e + 1 < copy.size() && copy[e + 1] == '-';
+    if (tiny) return minus ? -0.0 : 0.0;
     return minus ? -HUGE_VAL : HUGE_VAL;
   }
   if (result.ec != std::errc()) return 0;

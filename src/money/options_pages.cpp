@@ -10,6 +10,7 @@
 #include "money/rounding.h"
 #include "money/tax_settings.h"
 #include "money/text_util.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -32,14 +33,6 @@ constexpr char kDisplayRoundingText[] =
     "Reducing the number of decimal places in the Quantity field will not change sales totals "
     "but will result in rounding when displaying previously entered records. Are you sure you "
     "wish to reduce the number of decimal spaces in the Quantity field?";
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // A whole number without sign, as a number box accepts it.
 std::optional<int> ParseWholeNumber(std::string_view text) {
@@ -94,6 +87,16 @@ std::string RemoveAll(std::string_view text, std::string_view part) {
 
 PageSaveResult Refuse(std::string field, std::string title, std::string message) {
   return PageSaveResult{false, FieldError{std::move(field), std::move(title), std::move(message)}};
+}
+
+// A refusal (or a declined question, with no message) ends a save; the steps
+// stored before it are still written. A write that fails then is not worth a
+// second message.
+PageSaveResult StoreThenRefuse(Record& record, std::string field = "", std::string title = "",
+                               std::string message = "") {
+  if (!record.Flush()) record.Discard();
+  if (field.empty()) return PageSaveResult{};
+  return Refuse(std::move(field), std::move(title), std::move(message));
 }
 
 }  // namespace
@@ -156,7 +159,9 @@ RegionalPageForm OpenRegionalPage(const std::string& folder) {
   form.margin_sides = TwoDecimals(options.GetDouble(kMarginSidesField, kDefaultMargin), ".");
   form.margin_top_bottom =
       TwoDecimals(options.GetDouble(kMarginTopBottomField, kDefaultMargin), ".");
-  options.Close();
+  // Opening the page clears the margin-adjust mark; a folder that cannot be
+  // written keeps it, which only shows the page as before.
+  if (!options.Flush()) options.Discard();
   return form;
 }
 
@@ -168,12 +173,13 @@ std::optional<FieldError> DecimalSymbolHint(std::string_view decimal_symbol) {
 PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageForm& form,
                                 Prompter& prompter) {
   // Each step stores its fields before the next check; a refusal ends the
-  // save but what was stored is still written when the record closes.
+  // save but what was stored is still written.
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
 
   if (Utf16Length(form.currency_symbol) > kMaxCurrencySymbolChars) {
-    return Refuse(kCurrencySymbolControl, "", "Please enter a shorter currency symbol.");
+    return StoreThenRefuse(options, kCurrencySymbolControl, "",
+                           "Please enter a shorter currency symbol.");
   }
   options.SetText(kCurrencySymbolField, form.currency_symbol);
   options.SetInt(kCurrencyOrderField, form.currency_order);
@@ -199,31 +205,32 @@ PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageFor
 
   std::optional<int> decimals = ParseWholeNumber(form.quantity_decimals);
   if (!decimals || *decimals < 0 || *decimals > kMaxQuantityDecimals) {
-    return Refuse(kQuantityDecimalsControl, "Invalid Value", "The value must be between 0 and 6.");
+    return StoreThenRefuse(options, kQuantityDecimalsControl, "Invalid Value",
+                           "The value must be between 0 and 6.");
   }
   if (*decimals < options.GetInt(kQuantityDecimalsField, 0)) {
     int answer = prompter.Ask(kDisplayRoundingTitle, kDisplayRoundingText, {"Confirm", "Cancel"},
                               PromptIcon::kQuestion);
-    if (answer != 0) return PageSaveResult{};
+    if (answer != 0) return StoreThenRefuse(options);
   }
   options.SetInt(kQuantityDecimalsField, *decimals);
 
   const std::string& decimal = form.decimal_symbol;
   if (!IsNumber(form.margin_sides, decimal)) {
-    return Refuse(kMarginSidesControl, "", "Must be positive number.");
+    return StoreThenRefuse(options, kMarginSidesControl, "", "Must be positive number.");
   }
   const double sides = ParseNumber(decimal, form.margin_sides);
   if (sides < 0 || sides >= kMaxSideMargin) {
-    return Refuse(kMarginSidesControl, "Invalid Margin",
-                  "The margin must be positive and less than 20.");
+    return StoreThenRefuse(options, kMarginSidesControl, "Invalid Margin",
+                           "The margin must be positive and less than 20.");
   }
   if (!IsNumber(form.margin_top_bottom, decimal)) {
-    return Refuse(kMarginTopBottomControl, "", "Must be positive number.");
+    return StoreThenRefuse(options, kMarginTopBottomControl, "", "Must be positive number.");
   }
   const double top_bottom = ParseNumber(decimal, form.margin_top_bottom);
   if (top_bottom < 0 || top_bottom >= kMaxTopBottomMargin) {
-    return Refuse(kMarginTopBottomControl, "Invalid Margin",
-                  "The margin must be positive and less than 4.");
+    return StoreThenRefuse(options, kMarginTopBottomControl, "Invalid Margin",
+                           "The margin must be positive and less than 4.");
   }
   options.SetDouble(kMarginSidesField, sides);
   options.SetDouble(kMarginTopBottomField, top_bottom);
@@ -234,7 +241,7 @@ PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageFor
     options.SetInt(kRoundingRuleField, form.rounding_rule);
     options.SetOrDeleteFlag(kRoundingIndividuallyField, form.rounding_individually);
   }
-  options.Close();
+  if (!options.Flush()) return Refuse(kCurrencySymbolControl, "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 
@@ -297,19 +304,19 @@ bool IsValidTaxRate(std::string_view text, std::string_view decimal_symbol,
 
 PageSaveResult SaveTaxesPage(const std::string& folder, const TaxesPageForm& form,
                              std::string_view decimal_symbol, std::string_view thousands_symbol) {
-  // Fields stored before a refused row are still written when the record closes.
+  // Fields stored before a refused row are still written.
   Record tax;
   tax.OpenOrNew(TablePath(folder, kMiscTable), kTaxRecord);
   const int count = std::clamp(form.tax_system, 0, 3);
   tax.SetInt(kTaxSystemField, count);
   for (int row = 0; row < count; ++row) {
     if (form.names[row].empty()) {
-      return Refuse(kTaxNameControls[row], "", "Please provide a tax name.");
+      return StoreThenRefuse(tax, kTaxNameControls[row], "", "Please provide a tax name.");
     }
     tax.SetText(kTaxNameFields[row], form.names[row]);
     if (!IsValidTaxRate(form.rates[row], decimal_symbol, thousands_symbol)) {
-      return Refuse(kTaxRateControls[row], "",
-                    "Please enter a valid tax rate percentage between 0 and 100.");
+      return StoreThenRefuse(tax, kTaxRateControls[row], "",
+                             "Please enter a valid tax rate percentage between 0 and 100.");
     }
     const std::string digits = thousands_symbol == decimal_symbol
                                    ? form.rates[row]
@@ -318,7 +325,7 @@ PageSaveResult SaveTaxesPage(const std::string& folder, const TaxesPageForm& for
   }
   tax.SetInt(kDefaultRateField, form.default_rate);
   tax.SetFlag(kTaxInclusiveField, form.inclusive);
-  tax.Close();
+  if (!tax.Flush()) return Refuse(kTaxNameControls[0], "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 

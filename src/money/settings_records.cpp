@@ -1,4 +1,5 @@
 // Reading and writing the money settings held by Misc/Options and Misc/Tax.
+#include <algorithm>
 #include <filesystem>
 
 #include "money/currency_format.h"
@@ -22,7 +23,10 @@ CurrencyFormat ReadCurrencyFormat(const Record& options) {
   format.quantity_decimals = options.GetInt(kQuantityDecimalsField, 0);
   format.currency_symbol = CutToChars(options.GetText(kCurrencySymbolField, "$"), kMaxSymbolLength);
   format.currency_order = options.GetInt(kCurrencyOrderField, 0);
-  format.currency_digits = options.GetInt(kCurrencyDigitsField, 2);
+  // A hand-edited value outside what the formats support would overflow the
+  // minor-unit factor.
+  format.currency_digits =
+      std::clamp(options.GetInt(kCurrencyDigitsField, 2), 0, kMaxCurrencyDigits);
   format.date_order = options.GetInt(kPrintedDateOrderField, CurrentLocaleInfo().short_date_order);
   format.date_format = options.GetInt(kPrintedDateFormatField, 2);
   const bool numeric = format.date_format == 2 || format.date_format == 3;
@@ -114,7 +118,8 @@ bool HasSalesRecords(const std::string& folder) {
   return false;
 }
 
-void WriteFirstRun(Record& options, const std::string& folder, const LocaleInfo& locale) {
+// False when the tax record could not be written (Options is then left unset).
+bool WriteFirstRun(Record& options, const std::string& folder, const LocaleInfo& locale) {
   const FirstRunValues values = FirstRunValuesFor(locale);
   options.SetText(kCurrencySymbolField, values.currency_symbol);
   options.SetInt(kCurrencyOrderField, values.currency_order);
@@ -134,11 +139,13 @@ void WriteFirstRun(Record& options, const std::string& folder, const LocaleInfo&
     Record tax;
     tax.OpenOrNew(TablePath(folder, kMiscTable), kTaxRecord);
     WriteTaxSettings(tax, TaxPresetFor(values.country));
-    tax.Close();
+    // Options gets Init only after this succeeded (see EnsureFirstRunSettings).
+    if (!tax.Flush()) return false;
   }
   options.SetInt(kPaperSizeField, values.paper_size);
   options.SetText(kInitField, "1");
   WriteRoundingPresets(options, values.country);
+  return true;
 }
 
 }  // namespace
@@ -147,16 +154,14 @@ bool EnsureFirstRunSettings(const std::string& folder, const LocaleInfo& locale)
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   if (HasInit(options)) return false;
-  WriteFirstRun(options, folder, locale);
-  options.Close();
-  return true;
+  // A folder that cannot be written keeps its defaults; the next start tries again.
+  return WriteFirstRun(options, folder, locale) && options.Flush();
 }
 
-void WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale) {
+bool WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
-  WriteFirstRun(options, folder, locale);
-  options.Close();
+  return WriteFirstRun(options, folder, locale) && options.Flush();
 }
 
 }  // namespace zentil

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf16.h"
+
 namespace zentil::money_internal {
 
 // The first character (one UTF-8 sequence) of `text`, "" when empty.
@@ -16,20 +18,12 @@ inline std::string_view FirstChar(std::string_view text) {
   return text.substr(0, length);
 }
 
-// The first `count` characters of `text` (whole UTF-8 sequences).
+// The first `count` characters of `text`, never splitting one.
 inline std::string CutToChars(std::string_view text, size_t count) {
-  size_t pos = 0;
-  for (size_t i = 0; i < count && pos < text.size(); ++i) {
-    pos += FirstChar(text.substr(pos)).size();
-  }
-  return std::string(text.substr(0, pos));
+  return std::string(CutToUtf16Units(text, count));
 }
 
-inline size_t CharCount(std::string_view text) {
-  size_t count = 0;
-  for (size_t pos = 0; pos < text.size(); ++count) pos += FirstChar(text.substr(pos)).size();
-  return count;
-}
+inline size_t CharCount(std::string_view text) { return Utf16Length(text); }
 
 inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -5,6 +5,7 @@
 #include "people/email_address.h"
 #include "people/people_text.h"
 #include "people/staff.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -105,7 +106,7 @@ CustomerForm OpenCustomerDialog(const std::string& folder, const std::string& ke
 
 std::optional<FieldError> SaveCustomer(const std::string& folder, const std::string& key,
                                        const CustomerForm& form, std::string* saved_key) {
-  const std::string email = people_internal::Trim(form.email);
+  const std::string email = Trim(form.email);
   if (!email.empty() && !IsValidEmailList(email)) {
     return FieldError{kCustEmailField, "", "Enter valid email."};
   }
@@ -125,7 +126,7 @@ std::optional<FieldError> SaveCustomer(const std::string& folder, const std::str
   record.SetText(kCustomerPhoneField, form.phone);
   record.SetText(kCustomerEmailField, email);
   if (key.empty()) record.SetText(kCustomerDeletedField, "0");
-  record.Flush();
+  if (!record.Flush()) return FieldError{kCustFirstNameField, "", kSaveFailedMessage};
   if (saved_key != nullptr) *saved_key = record.key();
   record.Close();
   return std::nullopt;

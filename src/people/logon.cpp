@@ -17,6 +17,15 @@ constexpr char kResetTitle[] = "Password Reset";
 constexpr char kNoEmailText[] =
     "No email address has been set up for this user. Contact the administrator of Zentil and "
     "request that they reset your password or add an email for this account.";
+constexpr char kNoSenderText[] =
+    "Email sending has not been set up on this computer, so the password cannot be reset by "
+    "email. Your password has not been changed. Contact the administrator of Zentil and request "
+    "that they reset your password.";
+constexpr char kSendFailedText[] =
+    "The email could not be sent. Your password has not been changed.";
+constexpr char kNotStoredText[] =
+    "The email was sent, but the new password could not be saved. Your password has not been "
+    "changed; please ignore that email.";
 
 }  // namespace
 
@@ -70,7 +79,7 @@ LogonResult TryLogon(const std::string& folder, const std::string& key,
   }
   // The hash replacing an older enciphered password is written now; when the
   // write fails the old field stays and the next logon tries again.
-  if (upgraded) staff.Flush();
+  if (upgraded && !staff.Flush()) staff.Discard();
   staff.Close();
   SetLastLogonStaff(folder, key);
   result.key = key;
@@ -85,27 +94,37 @@ PasswordResetOutcome ResetPassword(const std::string& folder, const std::string&
     prompter.Tell(kResetTitle, kNoEmailText, PromptIcon::kInformation);
     return PasswordResetOutcome::kNoEmail;
   }
+  if (!sender.DeliversUnseen()) {
+    prompter.Tell(kResetTitle, kNoSenderText, PromptIcon::kInformation);
+    return PasswordResetOutcome::kNoSender;
+  }
   const std::string question =
       "Your password will be reset and an email will be sent to " + member.email + ".";
   if (prompter.Ask(kResetTitle, question, {"Send", "Cancel"}, PromptIcon::kQuestion) != 0) {
     return PasswordResetOutcome::kCancelled;
   }
+  // The temporary password lives only in this mail and the stored hash; it
+  // is stored once the mail was accepted, so a mail that never left cannot
+  // lock the salesperson out.
   const std::string temporary = MakeTemporaryPassword();
   if (temporary.empty()) return PasswordResetOutcome::kFailed;
-  // Stored before the mail leaves: a failed send keeps the new password, and
-  // the administrator can reset it again.
-  Record staff;
-  if (!staff.Open(TablePath(folder, kStaffTable), key)) return PasswordResetOutcome::kFailed;
-  if (!SetStaffPassword(staff, temporary) || !staff.Flush()) return PasswordResetOutcome::kFailed;
-  staff.Close();
-
   OutgoingMail mail;
   mail.to = member.email;
   mail.subject = "Zentil - Password reset";
   mail.body =
       "Hello,\r\n\r\nYour temporary password is below.\r\n\r\nTemporary Password: " + temporary;
   mail.progress_text = "Sending Email";
-  return sender.Send(mail) ? PasswordResetOutcome::kSent : PasswordResetOutcome::kSendFailed;
+  if (!sender.Send(mail)) {
+    prompter.Tell(kResetTitle, kSendFailedText, PromptIcon::kError);
+    return PasswordResetOutcome::kSendFailed;
+  }
+  Record staff;
+  if (!staff.Open(TablePath(folder, kStaffTable), key) || !SetStaffPassword(staff, temporary) ||
+      !staff.Flush()) {
+    prompter.Tell(kResetTitle, kNotStoredText, PromptIcon::kError);
+    return PasswordResetOutcome::kFailed;
+  }
+  return PasswordResetOutcome::kSent;
 }
 
 void LogSalespersonLoggedOn(const std::string& display_name) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "store/field_error.h"
 #include "people/mail_sender.h"
 #include "platform/prompter.h"
+#include "store/field_error.h"
 
 namespace zentil {
 
@@ -51,9 +51,10 @@ LogonResult TryLogon(const std::string& folder, const std::string& key,
 
 enum class PasswordResetOutcome {
   kNoEmail,     // told that no address is set up
+  kNoSender,    // told that e-mail sending is not set up; nothing changed
   kCancelled,   // the user chose "Cancel" (or closed the question)
-  kSent,        // new password stored and mail sent
-  kSendFailed,  // new password stored, but the mail did not leave
+  kSent,        // mail accepted and the new password stored
+  kSendFailed,  // told that the mail did not leave; the old password stays
   kFailed,      // nothing changed (no such salesperson, no random bytes, unwritable record)
 };
 
@@ -62,8 +63,10 @@ enum class PasswordResetOutcome {
 std::optional<FieldError> CheckSalespersonChosen(const std::string& folder, const std::string& key);
 
 // "Reset Password" for the selected salesperson: asks through `prompter`,
-// stores a fresh temporary password before handing the mail to `sender`, so
-// the password stays changed when sending fails.
+// mails a fresh temporary password through `sender` and stores it only once
+// the mail was accepted, so a failed send leaves the old password in force.
+// A sender that would show the mail at this computer is never used: the
+// temporary password must reach only the salesperson's mailbox.
 PasswordResetOutcome ResetPassword(const std::string& folder, const std::string& key,
                                    Prompter& prompter, MailSender& sender);
 

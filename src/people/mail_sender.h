@@ -18,11 +18,18 @@ struct OutgoingMail {
 };
 
 // The program's e-mail sending facility (SMTP or the mail client, as the
-// user's settings say). Returns whether the message left.
+// user's settings say). Returns whether the message left: for a sender that
+// delivers unseen, whether the mail server accepted it.
 class MailSender {
  public:
   virtual ~MailSender() = default;
   virtual bool Send(const OutgoingMail& mail) = 0;
+  // Whether Send hands the message to a mail server without showing it to
+  // anyone at this computer and without putting its text in an argument list,
+  // a log or standard error (SMTP). A message handed to the desktop mail
+  // program is shown in its compose window, so it does not. Secrets such as a
+  // temporary password only go through a sender that does.
+  virtual bool DeliversUnseen() const { return false; }
 };
 
 // Opens the default e-mail program with a new message to `address`; false

@@ -14,8 +14,6 @@ std::string LowerAscii(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // A three-way comparison ignoring the case of A-Z.
 int CompareIgnoringCase(std::string_view a, std::string_view b);
-// `text` without leading and trailing spaces, tabs, CR and LF.
-std::string Trim(std::string_view text);
 
 }  // namespace zentil::people_internal
 

@@ -27,12 +27,10 @@ std::vector<SalespersonRow> ListSalespeople(const std::string& folder, const Sta
   std::vector<SalespersonRow> rows;
   if (!actor.logged_on()) return rows;
   for (const StaffMember& m : AllStaff(folder)) {
-    if (!search.empty() && LowerAscii(m.first_name).find(search) == std::string::npos &&
-        LowerAscii(m.last_name).find(search) == std::string::npos &&
-        LowerAscii(m.phone).find(search) == std::string::npos) {
-      continue;
-    }
-    rows.push_back({{m.last_name, m.first_name, m.phone}, m.key, m.root});
+    std::string search_key =
+        LowerAscii(m.first_name) + '\n' + LowerAscii(m.last_name) + '\n' + LowerAscii(m.phone);
+    if (!search.empty() && search_key.find(search) == std::string::npos) continue;
+    rows.push_back({{m.last_name, m.first_name, m.phone}, m.key, m.root, std::move(search_key)});
   }
   std::sort(rows.begin(), rows.end(), [](const SalespersonRow& a, const SalespersonRow& b) {
     if (int c = CompareIgnoringCase(a.columns[0], b.columns[0]); c != 0) return c < 0;

@@ -26,14 +26,17 @@ struct SalespersonRow {
   std::vector<std::string> columns;  // last name, first name, phone
   std::string key;
   bool root = false;
+  // The lowered first name, last name and phone, one a line: the text the
+  // search looks in.
+  std::string search_key;
 };
 
 // The search text as kept: A-Z lowered, everything else as typed.
 std::string SalespeopleSearchText(const std::string& typed);
 
 // The rows for `actor` (none unless logged on), filtered by `search` (already
-// lowered): a row is kept when its lowered first name, last name or phone
-// contains it. Sorted by last name, then first name (ignoring case), then key.
+// lowered): a row is kept when its search key contains it. Sorted by last name, then first name
+// (ignoring case), then key.
 std::vector<SalespersonRow> ListSalespeople(const std::string& folder, const StaffActor& actor,
                                             const std::string& search);
 

@@ -101,7 +101,8 @@ void SetLastLogonStaff(const std::string& folder, const std::string& key) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   options.SetText(kLogonStaffField, key);
-  options.Close();
+  // Only the name the logon dialog offers first: a failure is not worth a message.
+  if (!options.Flush()) options.Discard();
 }
 
 }  // namespace zentil

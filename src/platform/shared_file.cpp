@@ -1,9 +1,11 @@
 #include "platform/shared_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -34,7 +36,9 @@ bool LockFd(int fd, short type) {
 // The open file's status is left in *open_st.
 bool SameFileAt(int fd, int dir_fd, const char* path, struct stat* open_st) {
   struct stat path_st;
-  if (fstat(fd, open_st) != 0 || fstatat(dir_fd, path, &path_st, 0) != 0) return false;
+  if (fstat(fd, open_st) != 0 || fstatat(dir_fd, path, &path_st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
   return open_st->st_ino == path_st.st_ino && open_st->st_dev == path_st.st_dev;
 }
 
@@ -43,8 +47,22 @@ bool SameFileAtPath(int fd, const std::string& path) {
   return SameFileAt(fd, AT_FDCWD, path.c_str(), &open_st);
 }
 
+// Opens `path` without following a link in its last part and without waiting
+// on a pipe or device; anything but a regular file is refused with EINVAL.
+int OpenRegular(int dir_fd, const char* path, int flags) {
+  int fd = openat(dir_fd, path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out, long long* size) {
-  int flags = O_CLOEXEC;
+  int flags = 0;
   short lock = F_WRLCK;
   switch (access) {
     case FileAccess::kRead:
@@ -60,11 +78,14 @@ Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out
     case FileAccess::kAppend:
       flags |= O_RDWR | O_CREAT | O_APPEND;
       break;
+    case FileAccess::kUpdate:
+      flags |= O_RDWR;
+      break;
   }
   // A file replaced between our open and our lock is opened again; the loop
   // ends because every replacement is a completed save.
   for (int round = 0; round < 100; ++round) {
-    int fd = openat(dir_fd, path, flags, 0660);
+    int fd = OpenRegular(dir_fd, path, flags);
     if (fd < 0) return {false, errno};
     FileHandle handle(fd);
     if (!LockFd(fd, lock)) {
@@ -79,9 +100,9 @@ Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out
       return {true, 0};
     }
     if (access == FileAccess::kCreateNew) return {false, EEXIST};
-    if (access == FileAccess::kRead) {
+    if (access == FileAccess::kRead || access == FileAccess::kUpdate) {
       struct stat st;
-      if (fstatat(dir_fd, path, &st, 0) != 0) return {false, errno};
+      if (fstatat(dir_fd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return {false, errno};
     }
   }
   return {false, EAGAIN};
@@ -156,13 +177,13 @@ FileHandle OpenSharedAt(int dir_fd, const char* name, FileAccess access, int bud
 bool RemoveShared(const std::string& path, int budget_ms) {
   Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
     // Opened without O_CREAT: removing a missing file must not create it.
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenRegular(AT_FDCWD, path.c_str(), O_RDWR);
     if (fd < 0) return {false, errno};
     FileHandle handle(fd);
     if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
     if (!SameFileAtPath(fd, path)) {
       struct stat st;
-      if (stat(path.c_str(), &st) != 0) return {false, errno};
+      if (lstat(path.c_str(), &st) != 0) return {false, errno};
       return {false, EAGAIN};  // replaced by a save meanwhile: lock the new one
     }
     if (unlink(path.c_str()) != 0) return {false, errno};
@@ -174,15 +195,14 @@ bool RemoveShared(const std::string& path, int budget_ms) {
 bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
   Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
     struct stat st;
-    if (stat(from.c_str(), &st) != 0) return {false, errno};
     FileHandle handle;
     // A write lock needs a descriptor open for writing.
-    int fd = open(from.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenRegular(AT_FDCWD, from.c_str(), O_RDWR);
     if (fd < 0) return {false, errno};
     handle = FileHandle(fd);
     if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
     if (!SameFileAtPath(fd, from)) {
-      if (stat(from.c_str(), &st) != 0) return {false, errno};
+      if (lstat(from.c_str(), &st) != 0) return {false, errno};
       return {false, EAGAIN};
     }
     // link + unlink never replaces an existing target.
@@ -247,27 +267,92 @@ bool RemoveAbandonedTemp(int dir_fd, const char* name) {
   return unlinkat(dir_fd, name, 0) == 0;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
+namespace {
+
+std::string FolderOf(const std::string& path) {
   std::string::size_type slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string temp;
-  int fd = -1;
-  for (int tries = 0; tries < 16 && fd < 0; ++tries) {
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// Writes `bytes` to a new temporary file in `folder`, synced when `sync`.
+// Returns its path, or "" with errno set.
+std::string WriteTemporary(const std::string& folder, std::string_view bytes, bool sync) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int tries = 0; tries < 16; ++tries) {
     char name[40];
     std::snprintf(name, sizeof name, "/.~%016llx.tmp", static_cast<unsigned long long>(random()));
-    temp = folder + name;
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    if (fd < 0 && errno != EEXIST) return false;
+    std::string temp = folder + name;
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    fchmod(fd, 0660);
+    bool ok = WriteAll(fd, bytes) && (!sync || fdatasync(fd) == 0);
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok) return temp;
+    unlink(temp.c_str());
+    errno = error != 0 ? error : EIO;
+    return "";
   }
-  if (fd < 0) return false;
-  fchmod(fd, 0660);
-  bool sync_now = durable && !SyncBatch::Defer(folder);
-  bool ok = WriteAll(fd, bytes) && (!sync_now || fdatasync(fd) == 0);
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+  errno = EEXIST;
+  return "";
+}
+
+// Gives `temp` the name `path` unless that name is taken (EEXIST).
+bool RenameNoReplace(const std::string& temp, const std::string& path) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: link never replaces a name either.
+  if (link(temp.c_str(), path.c_str()) != 0) return false;
   unlink(temp.c_str());
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {
+  std::string folder = FolderOf(path);
+  bool sync_now = durable && !SyncBatch::Defer(path);
+  std::string temp = WriteTemporary(folder, bytes, sync_now);
+  if (temp.empty()) return false;
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself lasts once the folder is synced.
+  return !sync_now || SyncFolder(folder);
+}
+
+Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable) {
+  std::string folder = FolderOf(path);
+  bool sync_now = durable && !SyncBatch::Defer(path);
+  std::string temp = WriteTemporary(folder, bytes, sync_now);
+  if (temp.empty()) return {false, errno};
+  if (!RenameNoReplace(temp, path)) {
+    int error = errno;
+    unlink(temp.c_str());
+    return {false, error};
+  }
+  if (sync_now && !SyncFolder(folder)) return {false, errno};
+  return {true, 0};
+}
+
+bool SyncFileAndFolder(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool ok = fd >= 0 && fdatasync(fd) == 0;
+  if (fd >= 0) close(fd);
+  return SyncFolder(FolderOf(path)) && ok;
 }
 
 namespace {
@@ -278,23 +363,38 @@ SyncBatch::SyncBatch() : outer_(t_batch) { t_batch = this; }
 
 SyncBatch::~SyncBatch() {
   t_batch = outer_;
-  if (folder_.empty()) return;
+  if (files_.empty()) return;
   if (outer_ != nullptr) {
-    if (outer_->folder_.empty()) outer_->folder_ = folder_;
+    outer_->files_.insert(outer_->files_.end(), files_.begin(), files_.end());
     return;
   }
-  // One file-system sync covers every file written in the batch (all tables
-  // of a data folder live on one file system).
-  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    syncfs(fd);
-    close(fd);
-  }
+  Sync();
 }
 
-bool SyncBatch::Defer(const std::string& folder) {
+bool SyncBatch::Sync() {
+  // Exactly the files the batch wrote, then each of their folders once, so
+  // the batch never waits for other programs' writes.
+  bool ok = true;
+  std::vector<std::string> folders;
+  for (const std::string& file : files_) {
+    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ok = fdatasync(fd) == 0 && ok;
+      close(fd);
+    }
+    std::string folder = FolderOf(file);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  for (const std::string& folder : folders) ok = SyncFolder(folder) && ok;
+  files_.clear();
+  return ok;
+}
+
+bool SyncBatch::Defer(const std::string& file) {
   if (t_batch == nullptr) return false;
-  if (t_batch->folder_.empty()) t_batch->folder_ = folder;
+  t_batch->files_.push_back(file);
   return true;
 }
 

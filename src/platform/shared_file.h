@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentil {
 
@@ -40,6 +41,7 @@ enum class FileAccess {
   kReadWrite,  // open or create, exclusive lock
   kCreateNew,  // create only (fails with EEXIST when the name is taken), exclusive lock
   kAppend,     // open or create, positioned for appending, exclusive lock
+  kUpdate,     // existing file only, exclusive lock
 };
 
 // The error a failed open reports when another process holds a conflicting lock.
@@ -61,9 +63,10 @@ Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& a
                                 const Sleeper& sleeper = nullptr);
 
 // Opens `path` with the share mode of `access`, retrying lock conflicts within
-// the budget. After the lock is taken the open file is checked to still be the
-// one at the path; a file replaced meanwhile is opened again. On failure the
-// handle is invalid and *error (when given) holds the errno value.
+// the budget. Only a regular file is opened: a link in the last part of the
+// path, a pipe, a device or a folder fails at once (ELOOP or EINVAL). After the lock is taken the
+// open file is checked to still be the one at the path; a file replaced meanwhile is opened again.
+// On failure the handle is invalid and *error (when given) holds the errno value.
 FileHandle OpenShared(const std::string& path, FileAccess access, int budget_ms,
                       int* error = nullptr);
 
@@ -83,9 +86,18 @@ bool RemoveShared(const std::string& path, int budget_ms);
 bool MoveShared(const std::string& from, const std::string& to, int budget_ms);
 
 // Writes `bytes` to a temporary file beside `path`, syncs it when `durable`,
-// and renames it over `path`, so the file is either as it was or complete.
-// The caller keeps holding the lock on the old file until this returns.
+// and renames it over `path`, so the file is either as it was or complete;
+// a durable write then syncs the folder so the rename lasts too. The caller
+// keeps holding the lock on the old file until this returns.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
+
+// Creates `path` holding `bytes`, whole or not at all: a temporary file is
+// written (and synced when `durable`) and then given the name, which fails
+// with EEXIST when the name is taken, so no one ever sees a partial file.
+Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable);
+
+// Syncs one file's data and then its folder.
+bool SyncFileAndFolder(const std::string& path);
 
 // A save killed between writing its temporary file and renaming it leaves the
 // temporary file behind. Removes `name` in the open directory `dir_fd` when it
@@ -105,10 +117,11 @@ void SetDurableWrites(bool durable);
 bool DurableWrites();
 
 // Groups the durable writes of one operation on this thread: while a batch
-// lives, writes skip their own sync and note their folder, and the batch syncs
-// the file system once when it ends. For follow-up writes whose loss in a
-// power cut is tolerable (stock queue, usage dates), never for the primary
-// record of an operation, which must be synced before they start.
+// lives, writes skip their own sync and note their file, and the batch syncs
+// exactly those files and their folders when it ends (or at Sync). For
+// follow-up writes that can be redone after a crash (stock queue, usage
+// dates), never for the primary record of an operation, which must be synced
+// before they start.
 class SyncBatch {
  public:
   SyncBatch();
@@ -116,13 +129,16 @@ class SyncBatch {
   SyncBatch(const SyncBatch&) = delete;
   SyncBatch& operator=(const SyncBatch&) = delete;
 
-  // Whether a batch is open on this thread; if so, remembers `folder` as one
+  // Syncs what was noted so far; false when a sync failed.
+  bool Sync();
+
+  // Whether a batch is open on this thread; if so, remembers `file` as one
   // to sync and the caller skips its own sync.
-  static bool Defer(const std::string& folder);
+  static bool Defer(const std::string& file);
 
  private:
   SyncBatch* outer_;
-  std::string folder_;
+  std::vector<std::string> files_;
 };
 
 }  // namespace zentil

@@ -15,7 +15,8 @@ void MarkCustomerWindowOpen(const std::string& folder, bool open) {
     if (!options.Open(TablePath(folder, kMiscTable), kOptionsRecord)) return;
     options.Delete(kCustomerWindowField);
   }
-  options.Flush();
+  // Only where the window opens next time: a failure is not worth a message.
+  if (!options.Flush()) options.Discard();
 }
 
 bool CustomerWindowMarkedOpen(const std::string& folder) {

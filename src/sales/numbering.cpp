@@ -9,28 +9,53 @@
 namespace zentil {
 namespace {
 
-enum class Claim { kTaken, kExists, kFailed };
-
-// Creates the record file of `code` if nobody has; the empty file holds the
-// code until the first save of the record fills it.
-Claim ClaimCode(const std::string& table, const std::string& code) {
-  if (!IsValidKey(code)) return Claim::kFailed;
-  int error = 0;
-  FileHandle file =
-      OpenShared(RecordPath(table, code), FileAccess::kCreateNew, kRecordBudgetMs, &error);
-  if (file.valid()) return Claim::kTaken;
-  return error == EEXIST ? Claim::kExists : Claim::kFailed;
+// Runs `claim` with the counter `field` of Misc/Transaction read under the
+// record's exclusive lock, then stores the counter `claim` left before the
+// lock is released. The counter is written without waiting for the disk: a
+// counter lost in a power cut only makes the next claim skip taken codes.
+std::string WithCounter(const DataFolder& folder, const char* field, int default_value,
+                        const std::function<std::string(int* number)>& claim) {
+  std::string misc = folder.Table(kMiscTable);
+  std::string path = RecordPath(misc, kTransactionRecord);
+  if (path.empty()) return "";
+  for (int round = 0; round < 100; ++round) {
+    int error = 0;
+    FileHandle lock = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs, &error);
+    if (!lock.valid()) {
+      if (error != ENOENT) return "";
+      // A new business: the settings record is made (whole) to lock it.
+      std::vector<RecordField> start = {{field, std::to_string(default_value), false, false}};
+      if (CreateRecordFile(misc, kTransactionRecord, start) == CreateResult::kFailed) return "";
+      continue;
+    }
+    std::string bytes;
+    if (!ReadAll(lock.fd(), &bytes)) return "";
+    Record settings;
+    settings.LoadFields(DecodeFields(bytes));
+    int number = settings.GetInt(field, default_value);
+    int before = number;
+    std::string code = claim(&number);
+    if (number != before) {
+      settings.SetInt(field, number);
+      // A failed counter write is harmless: the next claim skips the code.
+      ReplaceFileContents(path, EncodeFields(settings.mutable_fields()), false);
+    }
+    return code;
+  }
+  return "";
 }
 
-// Tries numbers from `*number` upwards until one is claimed; leaves `*number`
-// at the number after the one taken.
-std::string ClaimFrom(const std::string& table, const std::string& prefix, int* number) {
+// Tries numbers from `*number` upwards until `fields` is stored under one;
+// leaves `*number` at the number after the one taken.
+std::string StoreFrom(const std::string& table, const std::string& prefix, int* number,
+                      const std::vector<RecordField>& fields, const BeforeCreate& before_create) {
   while (*number < 2147483647) {
     std::string code = prefix + std::to_string(*number);
-    Claim claim = ClaimCode(table, code);
+    if (before_create && !before_create(code)) return "";
+    CreateResult created = CreateRecordFile(table, code, fields);
+    if (created == CreateResult::kFailed) return "";
     ++*number;
-    if (claim == Claim::kTaken) return code;
-    if (claim == Claim::kFailed) return "";
+    if (created == CreateResult::kCreated) return code;
   }
   return "";
 }
@@ -48,40 +73,45 @@ std::string EffectiveNumberPrefix(std::string_view prefix) {
   return std::string(prefix);
 }
 
-std::string NewSaleCode(const DataFolder& folder) {
+bool IsUsableNumberPrefix(std::string_view prefix) {
+  return IsValidKey(EffectiveNumberPrefix(prefix) + "0");
+}
+
+std::string StoreNewSale(const DataFolder& folder, const std::vector<RecordField>& fields,
+                         const BeforeCreate& before_create) {
   Record settings;
   OpenTransactionSettings(folder.path(), settings);
   std::string prefix = EffectiveNumberPrefix(settings.GetShortText(kNumberPrefixField));
-  int number = settings.GetInt(kNumberField, kDefaultSaleNumber);
-  std::string code = ClaimFrom(folder.transactions_path(), prefix, &number);
-  // The counter is stored even when the save that took the number is
-  // abandoned, so a number is never given out twice.
-  settings.SetInt(kNumberField, number);
-  settings.Close();
-  return code;
+  settings.Discard();
+  if (!IsUsableNumberPrefix(prefix)) return "";
+  const std::string& table = folder.transactions_path();
+  return WithCounter(folder, kNumberField, kDefaultSaleNumber, [&](int* number) {
+    return StoreFrom(table, prefix, number, fields, before_create);
+  });
 }
 
-std::string NewRefundCode(const DataFolder& folder) {
-  Record settings;
-  OpenTransactionSettings(folder.path(), settings);
-  int number = settings.GetInt(kRefundNumberField, kDefaultRefundNumber);
-  std::string code = ClaimFrom(folder.refunds_path(), kRefundCodePrefix, &number);
-  settings.SetInt(kRefundNumberField, number);
-  settings.Close();
-  return code;
+std::string StoreNewRefund(const DataFolder& folder, const std::vector<RecordField>& fields) {
+  const std::string& table = folder.refunds_path();
+  return WithCounter(folder, kRefundNumberField, kDefaultRefundNumber, [&](int* number) {
+    return StoreFrom(table, kRefundCodePrefix, number, fields, nullptr);
+  });
 }
 
-std::string NewDraftCode(const DataFolder& folder, bool keep_counter) {
-  Record settings;
-  OpenTransactionSettings(folder.path(), settings);
-  int number = settings.GetInt(kDraftNumberField, kDefaultDraftNumber);
-  if (keep_counter) return kDraftCodePrefix + std::to_string(number);
+std::string StoreNewDraft(const DataFolder& folder, const std::vector<RecordField>& fields) {
+  const std::string& table = folder.drafts_path();
   // The draft counter holds the last number given out.
-  ++number;
-  std::string code = ClaimFrom(folder.drafts_path(), kDraftCodePrefix, &number);
-  settings.SetInt(kDraftNumberField, number - 1);
-  settings.Close();
-  return code;
+  return WithCounter(folder, kDraftNumberField, kDefaultDraftNumber, [&](int* last) {
+    int number = *last + 1;
+    std::string code = StoreFrom(table, kDraftCodePrefix, &number, fields, nullptr);
+    *last = number - 1;
+    return code;
+  });
+}
+
+std::string NextDraftCode(const DataFolder& folder) {
+  Record settings;
+  OpenTransactionSettings(folder.path(), settings);
+  return kDraftCodePrefix + std::to_string(settings.GetInt(kDraftNumberField, kDefaultDraftNumber));
 }
 
 bool FindTransaction(const DataFolder& folder, const std::string& code, Record& record) {

@@ -1,14 +1,17 @@
 // Codes of stored transactions: paid sales ("%s%d" from NumberPrefix and
 // Number), drafts ("DFT%d") and refunds ("RFD%d"), the Transaction settings
 // record that holds the counters, and finding a stored transaction by code.
-// Several tills may share one data folder: a code is claimed by creating its
-// record file with create-new semantics, and a taken name moves on to the next
-// number, so two tills never share a code. One thread at a time per call.
+// Several tills may share one data folder: a record appears under its code
+// only whole, by a rename that never replaces a file, and a taken name moves
+// on to the next number, so two tills never share a code. One thread at a
+// time per call.
 #ifndef ZENTIL_SALES_NUMBERING_H_
 #define ZENTIL_SALES_NUMBERING_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "money/data_folder.h"
 #include "store/record.h"
@@ -40,15 +43,23 @@ void OpenTransactionSettings(const std::string& folder, Record& settings);
 // that paid codes never look like draft codes.
 std::string EffectiveNumberPrefix(std::string_view prefix);
 
-// Each returns the code whose (empty) record file it created, or "" when no
-// file could be created (the counter is still advanced when a number was
-// taken). Open the record with Record::NewWithKey(table, code): its first
-// save fills the claimed file.
-std::string NewSaleCode(const DataFolder& folder);
-std::string NewRefundCode(const DataFolder& folder);
-// With keep_counter the counter is left alone and "DFT" with the current
-// number is returned without claiming a file (for laying out a sample).
-std::string NewDraftCode(const DataFolder& folder, bool keep_counter = false);
+// A new stored transaction: its fields are written to a new record file under
+// the next free code, whole or not at all, and the counter moves past it. The
+// counter is read and written under the lock of Misc/Transaction, so one till
+// never moves another's counter back; a code whose file exists (another
+// program, an older version) is skipped. `before_create`, when given, runs
+// under that lock for each code about to be tried (false gives up). Each
+// returns the code, or "" when nothing was stored.
+using BeforeCreate = std::function<bool(const std::string& code)>;
+std::string StoreNewSale(const DataFolder& folder, const std::vector<RecordField>& fields,
+                         const BeforeCreate& before_create = nullptr);
+std::string StoreNewRefund(const DataFolder& folder, const std::vector<RecordField>& fields);
+std::string StoreNewDraft(const DataFolder& folder, const std::vector<RecordField>& fields);
+// "DFT" with the number the next draft would get (for laying out a sample).
+std::string NextDraftCode(const DataFolder& folder);
+
+// Whether a prefix makes codes the store accepts as keys.
+bool IsUsableNumberPrefix(std::string_view prefix);
 
 // Opens `code` from Transactions, or from TransactionsDrafts when no sale has
 // that code.

@@ -1,12 +1,15 @@
 #include "sales/payment.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/gift_card.h"
 #include "catalogue/typed_values.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
+#include "sales/pending_payment.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -22,15 +25,10 @@ constexpr char kNoGateway[] =
 constexpr char kTwoDigitsOnly[] =
     "Credit card processing currently only supports US Dollars with two digits for cents.";
 constexpr char kCancelQuestion[] = "Do you want to cancel the payment(s)?";
+constexpr char kCardNotUsable[] =
+    "The gift card could not be used: the data folder cannot be written.";
 constexpr char kCardNotRefunded[] =
     "Note that credit card payments will not be refunded automatically.";
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 FieldError AmountError(const char* message) { return FieldError{kPaymentAmountField, "", message}; }
 
@@ -196,7 +194,9 @@ PaymentSession::AddStatus PaymentSession::TryAdd(std::optional<FieldError>* erro
   Payment payment;
   payment.method = method;
   payment.reference = reference_;
-  payment.amount = *typed;
+  // A typed amount is capped as money parsing caps it, so no stored tender or
+  // change can pass kMaxParsedMoney.
+  payment.amount = std::min(*typed, kMaxParsedMoney);
   // A nothing-payment only settles a remainder that rounds away for this method.
   if (payment.amount == 0 && (state_.due <= 0 || SuggestedAmount(method) != 0)) {
     *error = AmountError(kAmountMustBePositive);
@@ -219,8 +219,15 @@ PaymentSession::AddStatus PaymentSession::TryAdd(std::optional<FieldError>* erro
         return AddStatus::kRefused;
       }
     } else {
-      GiftCardPaymentResult spent =
-          ApplyGiftCardPayment(folder_, *code, payment.amount, settings_.currency, prompter_);
+      // The card is listed as pending before it is debited, so a debit whose
+      // sale is never stored can be given back after a crash.
+      if (token_.empty()) token_ = NewPaymentToken();
+      if (!NotePendingCard(folder_, token_, *code)) {
+        *error = FieldError{kPaymentGiftCardField, "", kCardNotUsable};
+        return AddStatus::kRefused;
+      }
+      GiftCardPaymentResult spent = ApplyGiftCardPayment(folder_, *code, payment.amount,
+                                                         settings_.currency, prompter_, token_);
       if (!spent.applied) {
         if (spent.message.empty()) return AddStatus::kEnded;  // declined at the question
         *error = FieldError{kPaymentGiftCardField, "", spent.message};
@@ -281,7 +288,7 @@ void PaymentSession::Replay() {
 
 void PaymentSession::UndoGiftCard(const Payment& payment) {
   if (payment.method != kGiftCardMethodName || payment.gift_card_code.empty()) return;
-  UndoGiftCardPayment(folder_, payment.gift_card_code, payment.amount, refund_mode_);
+  UndoGiftCardPayment(folder_, payment.gift_card_code, payment.amount, refund_mode_, token_);
 }
 
 bool PaymentSession::RemovePayment(size_t index) {
@@ -336,6 +343,7 @@ bool PaymentSession::Cancel() {
   for (const Payment& payment : payments_) UndoGiftCard(payment);
   payments_.clear();
   Replay();
+  if (!token_.empty()) FinishPendingPayment(folder_, token_, false);
   return true;
 }
 
@@ -343,6 +351,7 @@ void PaymentSession::Abandon() {
   for (const Payment& payment : payments_) UndoGiftCard(payment);
   payments_.clear();
   Replay();
+  if (!token_.empty()) FinishPendingPayment(folder_, token_, false);
 }
 
 PaymentOutcome PaymentSession::Outcome() const {
@@ -350,6 +359,7 @@ PaymentOutcome PaymentSession::Outcome() const {
   outcome.payments = payments_;
   outcome.change = state_.change;
   outcome.rounding = state_.rounding_amount;
+  outcome.token = token_;
   return outcome;
 }
 
@@ -362,7 +372,9 @@ void PaymentSession::ToggleKeypad() {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder_, kMiscTable), kOptionsRecord);
   options.SetInt(kShowVKeyPadField, keypad_shown_ ? 1 : 0);
-  options.Flush();
+  // The choice is a convenience: when it cannot be stored the keypad still
+  // toggles for this dialog.
+  if (!options.Flush()) options.Discard();
 }
 
 PaymentSession OpenPaymentSession(const DataFolder& folder, Money amount_due,

@@ -13,13 +13,13 @@
 
 #include "money/currency_format.h"
 #include "money/data_folder.h"
-#include "store/field_error.h"
 #include "money/money.h"
 #include "money/option_fields.h"
 #include "money/rounding.h"
 #include "platform/prompter.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
+#include "store/field_error.h"
 
 namespace zentil {
 
@@ -198,6 +198,7 @@ class PaymentSession {
   PaymentState state_;
   std::vector<Payment> payments_;
   bool keypad_shown_;
+  std::string token_;  // names the holds on the cards debited; "" until one is
 };
 
 // Opens a session with the business's settings.

@@ -1,20 +1,24 @@
 #include "sales/sale_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"
+#include "log/activity_log.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/utf16.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
+#include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
 
 namespace zentil {
@@ -25,15 +29,8 @@ constexpr size_t kDescriptionLimit = 259;
 // Prices must stay below this many minor units.
 constexpr Money kPriceLimit = 10000000000000;
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
 std::string Cut(const std::string& text, size_t length) {
-  return text.size() <= length ? text : text.substr(0, length);
+  return std::string(CutToUtf16Units(text, length));
 }
 
 // Percentages are kept as the screen shows them, to two decimals, so the
@@ -232,6 +229,25 @@ void SaleScreen::SelectRows(std::vector<size_t> rows) {
   selected_ = std::move(rows);
 }
 
+bool SaleScreen::FitsCap(Transaction candidate) const {
+  // Each line is checked before any sum is made, so no total can wrap.
+  constexpr double kCap = static_cast<double>(kMaxParsedMoney);
+  if (candidate.shipping < 0 || candidate.shipping > kMaxParsedMoney) return false;
+  for (const SaleLine& line : candidate.lines) {
+    double quantity = std::fabs(line.quantity);
+    if (!(quantity <= kCap)) return false;
+    if (!line.IsCoupon() && std::fabs(static_cast<double>(line.unit_value)) * quantity > kCap) {
+      return false;
+    }
+  }
+  RecomputeSaleTotals(folder_, candidate, true);
+  const TransactionTotals& t = candidate.totals;
+  for (Money amount : {t.sub_total, t.total, t.coupon_savings, t.tax[0], t.tax[1], t.tax[2]}) {
+    if (amount > kMaxParsedMoney || amount < -kMaxParsedMoney) return false;
+  }
+  return true;
+}
+
 void SaleScreen::Recompute() {
   const bool changeable = Changeable();
   RecomputeSaleTotals(folder_, sale_, changeable);
@@ -382,6 +398,11 @@ std::optional<FieldError> SaleScreen::AddManualItem(const ManualItemForm& form) 
   line.unit_value = item.unit_value;
   line.discount_percent = AsShownPercent(item.discount_percent);
   line.tax_name = TaxNameForCode(taxes, item.tax_code);
+  Transaction candidate = sale_;
+  candidate.lines.push_back(line);
+  if (!FitsCap(std::move(candidate))) {
+    return FieldError{kQuantityFormField, "", "Please enter a valid quantity."};
+  }
   AppendRow(std::move(line));
   return std::nullopt;
 }
@@ -443,7 +464,17 @@ std::optional<FieldError> SaleScreen::AdjustQuantity(size_t row, const std::stri
     return std::nullopt;
   }
   std::optional<double> quantity = ParseTypedNumber(folder_.currency().decimal_symbol, Trim(text));
-  if (!quantity) return FieldError{kAdjustQuantityField, "", "Please enter a valid new quantity."};
+  Transaction candidate = sale_;
+  if (quantity) candidate.lines[row].quantity = *quantity;
+  if (!quantity || !FitsCap(std::move(candidate))) {
+    return FieldError{kAdjustQuantityField, "", "Please enter a valid new quantity."};
+  }
+  // A code scanned into the quantity box must not pass unnoticed.
+  if (std::fabs(*quantity) >= kLargeQuantity &&
+      prompter_.Ask("Confirm Quantity", "Quantity " + Trim(text) + " is unusually large. Use it?",
+                    {"Use It", "Cancel"}, PromptIcon::kQuestion) != 0) {
+    return std::nullopt;
+  }
   SaleLine& line = sale_.lines[row];
   line.quantity = *quantity;
   WriteLog("Quantity changed to " + Trim(text) + ". Item code: " + line.code);
@@ -482,6 +513,15 @@ std::optional<FieldError> SaleScreen::AdjustDiscount(size_t row, const std::stri
     }
     percent = AsShownPercent(*typed);
   }
+  Transaction candidate = sale_;
+  candidate.lines[row].discount_is_amount = is_amount;
+  candidate.lines[row].discount_amount = amount;
+  candidate.lines[row].discount_percent = percent;
+  if (!FitsCap(std::move(candidate))) {
+    return FieldError{kAdjustDiscountField, "",
+                      is_amount ? "Please enter a valid amount."
+                                : "Please enter a valid discount percentage between 0 and 100."};
+  }
   line.discount_is_amount = is_amount;
   line.discount_amount = amount;
   line.discount_percent = percent;
@@ -514,6 +554,13 @@ std::optional<FieldError> SaleScreen::AdjustPrice(size_t row, const std::string&
   if (*value >= kPriceLimit) {
     return FieldError{kAdjustPriceField, "",
                       "The item value must be no more than " + std::to_string(kPriceLimit) + "."};
+  }
+  Transaction candidate = sale_;
+  candidate.lines[row].unit_value = *value;
+  if (!FitsCap(std::move(candidate))) {
+    return FieldError{kAdjustPriceField, "",
+                      "Enter a proper currency value. For description only (non charge items) "
+                      "enter 0."};
   }
   SaleLine& line = sale_.lines[row];
   line.unit_value = *value;
@@ -563,7 +610,9 @@ std::string SaleScreen::ShippingText() const { return MoneyText(sale_.shipping);
 std::optional<FieldError> SaleScreen::SetShipping(const std::string& text) {
   if (!Changeable()) return std::nullopt;
   std::optional<Money> amount = ParseTypedMoney(folder_.currency(), Trim(text));
-  if (!amount || *amount < 0) {
+  Transaction candidate = sale_;
+  if (amount) candidate.shipping = *amount;
+  if (!amount || *amount < 0 || !FitsCap(std::move(candidate))) {
     return FieldError{kShippingField, "", "Please enter a valid shipping cost."};
   }
   sale_.shipping = *amount;
@@ -589,10 +638,26 @@ PaymentSession SaleScreen::BeginPayment(CardCharger* charger,
 
 bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
   if (!SavePaidSale(folder_, sale_, outcome)) {
-    prompter_.Tell("Error",
-                   "The sale could not be stored. Check that the data folder can be written, "
-                   "then pay again.",
-                   PromptIcon::kError);
+    // Nothing of the sale was stored: its gift-card debits go back, so paying
+    // again spends each card once.
+    if (!outcome.token.empty()) FinishPendingPayment(folder_.path(), outcome.token, false);
+    std::string text =
+        "The sale could not be stored. Check that the data folder can be written, then pay again.";
+    std::string charged;
+    for (const Payment& payment : outcome.payments) {
+      if (payment.gift_card_code.empty() && !payment.reference.empty()) {
+        charged += "\r\n" + payment.method + " (Ref: " + payment.reference +
+                   "): " + MoneyText(payment.amount);
+      }
+    }
+    if (!charged.empty()) {
+      text +=
+          "\r\n\r\nThese payments were already taken and are not undone; record them "
+          "again with the same reference instead of charging again:" +
+          charged;
+    }
+    prompter_.Tell("Error", text, PromptIcon::kError);
+    WriteLog("The paid sale could not be stored.", kLogError);
     return false;
   }
   selected_.clear();

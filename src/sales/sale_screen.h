@@ -16,12 +16,12 @@
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
 #include "money/data_folder.h"
-#include "store/field_error.h"
 #include "people/customer.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
+#include "store/field_error.h"
 
 namespace zentil {
 
@@ -36,6 +36,9 @@ inline constexpr char kAdjustDescriptionField[] = "Description";
 inline constexpr char kAdjustDiscountField[] = "Discount";
 inline constexpr char kAdjustPriceField[] = "Price";
 inline constexpr char kShippingField[] = "Shipping";
+
+// Quantities from this many units on are confirmed before they are used.
+inline constexpr double kLargeQuantity = 10000;
 
 // Column indices of a row.
 inline constexpr int kRowColumnCount = 8;
@@ -199,6 +202,8 @@ class SaleScreen {
 
  private:
   void Recompute();
+  // Whether every line and total of `candidate` stays within kMaxParsedMoney.
+  bool FitsCap(Transaction candidate) const;
   void AddCatalogueItem(const std::string& code, double quantity);
   void AddCoupon(const std::string& code);
   void AppendRow(SaleLine line);

@@ -53,6 +53,9 @@ struct PaymentOutcome {
   std::vector<Payment> payments;
   Money change = 0;
   Money rounding = 0;  // RoundingAmt
+  // Names the gift-card holds of the payment (see sales/pending_payment.h);
+  // the stored sale carries it.
+  std::string token;
 };
 
 struct Transaction {

@@ -71,6 +71,12 @@ std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
                         "eg. Cash,Credit,Check"};
     }
   }
+  // Codes become file names: a prefix the store would refuse as a key would
+  // make every sale fail to store.
+  if (!IsUsableNumberPrefix(form.number_prefix)) {
+    return FieldError{kNumberPrefixField, "",
+                      "The number prefix cannot contain \"/\", \"\\\" or control characters."};
+  }
   Record settings;
   OpenTransactionSettings(folder, settings);
   if (form.number_changed) settings.SetInt(kNumberField, form.number);
@@ -78,7 +84,7 @@ std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
   settings.SetText(kPaymentMethodCCField, form.card_method);
   settings.SetText(kNumberPrefixField, form.number_prefix);
   settings.SetFlag(kAllowGiftCardsField, form.allow_gift_cards);
-  settings.Close();
+  if (!settings.Flush()) return FieldError{kMethodsField, "", kSaveFailedMessage};
   return std::nullopt;
 }
 

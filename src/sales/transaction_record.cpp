@@ -1,20 +1,23 @@
 #include "sales/transaction_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "money/currency_format.h"
 
 namespace zentil {
 namespace {
 
-std::string PaymentField(std::string_view format, std::string_view unnumbered, int index) {
-  if (index < 0) return std::string(unnumbered);
-  return NumberedField(format, index + 1);
+NumberedName PaymentField(std::string_view format, std::string_view unnumbered, int index) {
+  // The un-numbered names are the formats without their "%d".
+  if (index < 0) return NumberedName(unnumbered, 0);
+  return NumberedName(format, index + 1);
 }
 
-std::string LineField(std::string_view format, int index) {
-  return NumberedField(format, index + 1);
+NumberedName LineField(std::string_view format, int index) {
+  return NumberedName(format, index + 1);
 }
 
 bool AllDigits(std::string_view text) {
@@ -36,6 +39,21 @@ std::string NumberedField(std::string_view format, int number) {
   out.append(std::to_string(number));
   out.append(format.substr(at + 2));
   return out;
+}
+
+NumberedName::NumberedName(std::string_view format, int number) {
+  size_t at = format.find("%d");
+  if (at == std::string_view::npos) at = format.size();
+  // The formats are the program's own short names; a longer one is cut.
+  size_t head = std::min(at, sizeof text_ - 12);
+  std::memcpy(text_, format.data(), head);
+  size_ = head;
+  if (at == format.size()) return;
+  size_ = static_cast<size_t>(std::to_chars(text_ + size_, text_ + size_ + 12, number).ptr - text_);
+  std::string_view tail = format.substr(at + 2);
+  size_t n = std::min(tail.size(), sizeof text_ - size_);
+  std::memcpy(text_ + size_, tail.data(), n);
+  size_ += n;
 }
 
 std::string FormatStoredDouble(double value) {

@@ -75,6 +75,18 @@ inline constexpr char kCouponLineType[] = "COUPON";
 // A format with one "%d" filled with `number` ("Item%dQty", 3 -> "Item3Qty").
 std::string NumberedField(std::string_view format, int number);
 
+// The same name built in place, for reading and writing the numbered fields
+// of a record without an allocation per field.
+class NumberedName {
+ public:
+  NumberedName(std::string_view format, int number);
+  operator std::string_view() const { return std::string_view(text_, size_); }
+
+ private:
+  char text_[64];
+  size_t size_ = 0;
+};
+
 // Money header fields.
 void SetTotal(Record& record, Money total);
 Money GetTotal(const Record& record);

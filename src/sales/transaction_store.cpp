@@ -1,5 +1,6 @@
 #include "sales/transaction_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +9,13 @@
 #include <random>
 #include <utility>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
+#include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
 #include "store/table.h"
 
@@ -44,7 +46,7 @@ Stamp StampOf(std::time_t now) {
 bool IsKeptLine(const SaleLine& line) { return !line.code.empty() || !line.description.empty(); }
 
 void DeleteLineFields(Record& record, int index, std::initializer_list<const char*> formats) {
-  for (const char* format : formats) record.Delete(NumberedField(format, index + 1));
+  for (const char* format : formats) record.Delete(NumberedName(format, index + 1));
 }
 
 // Quantities per item code in order of first appearance.
@@ -82,36 +84,32 @@ std::string NewStockChangeKey();
 
 using StockChanges = std::vector<std::pair<std::string, double>>;
 
-// Writes one SyncItems record per change. Each file is created new under a
-// unique key and written while its exclusive lock is held, so the link worker
-// never reads half a record; with durable writes all files are synced
-// together at the end, which costs one journal commit instead of one per line.
-bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes) {
+// Writes one SyncItems record per change, each created whole under a unique
+// key, so the link worker never reads half a record. With `keys_from` set the
+// keys are "<keys_from>-<n>", so writing the same changes again (completing a
+// queue a kill interrupted) skips those already written. Under a SyncBatch
+// the files are synced together when it ends.
+bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes,
+                       const std::string& keys_from = "") {
   if (changes.empty()) return true;
   std::string table = folder.Table(kSyncItemsTable);
-  std::vector<FileHandle> written;
   bool ok = true;
+  int n = 0;
   for (const auto& [code, change] : changes) {
     std::vector<RecordField> fields = {{kSyncNameField, code, false, false},
                                        {kSyncQtyField, FormatStoredDouble(change), false, false}};
-    FileHandle file;
-    for (int attempt = 0; attempt < 8 && !file.valid(); ++attempt) {
-      file = OpenShared(RecordPath(table, NewStockChangeKey()), FileAccess::kCreateNew,
-                        kRecordBudgetMs);
+    ++n;
+    CreateResult created = CreateResult::kFailed;
+    if (!keys_from.empty()) {
+      created = CreateRecordFile(table, keys_from + "-" + std::to_string(n), fields);
+      if (created == CreateResult::kExists) created = CreateResult::kCreated;
+    } else {
+      for (int attempt = 0; attempt < 8 && created != CreateResult::kCreated; ++attempt) {
+        created = CreateRecordFile(table, NewStockChangeKey(), fields);
+        if (created == CreateResult::kFailed) break;
+      }
     }
-    if (!file.valid() || !WriteAll(file.fd(), EncodeFields(fields))) {
-      ok = false;
-      continue;
-    }
-    written.push_back(std::move(file));
-  }
-  if (DurableWrites() && !SyncBatch::Defer(table)) {
-    for (FileHandle& file : written) ok = fdatasync(file.fd()) == 0 && ok;
-    int directory = open(table.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-      fsync(directory);
-      close(directory);
-    }
+    ok = created == CreateResult::kCreated && ok;
   }
   return ok;
 }
@@ -120,7 +118,7 @@ bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes) {
 // -(new - previous) per code, and the whole previous quantity back for a code
 // no longer on the sale.
 void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
-                          const CodeQuantities& before) {
+                          const CodeQuantities& before, const std::string& keys_from = "") {
   auto previous_of = [&before](const std::string& code) {
     for (const auto& entry : before) {
       if (entry.first == code) return entry.second;
@@ -137,7 +135,7 @@ void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
     for (const auto& entry : now) still_there = still_there || entry.first == code;
     if (!still_there && quantity != 0) changes.emplace_back(code, quantity);
   }
-  WriteStockChanges(folder, changes);
+  WriteStockChanges(folder, changes, keys_from);
 }
 
 void MarkItemsUsed(const DataFolder& folder, const Transaction& sale, const std::string& date) {
@@ -184,11 +182,26 @@ std::string NewStockChangeKey() {
   return key;
 }
 
+// The marker beside a new sale while its stock queue is being written.
+std::string StockMarkerPath(const std::string& table, const std::string& code) {
+  std::string path = RecordPath(table, code);
+  if (path.empty()) return "";
+  path.replace(path.size() - 4, 4, ".stock");
+  return path;
+}
+
+// Stock-queue keys of a new sale: fixed, so completing its queue after a kill
+// writes only what is missing.
+std::string StockKeysOf(const std::string& code) { return "sale-" + code; }
+
+// What the stored payments settled: tendered less change, plus the cash
+// rounding written off (RoundingAmt is negative when the customer paid less),
+// so a rounding already granted is not asked for again.
 Money KeptByStoredPayments(const Record& record) {
   Money tendered = 0;
   int count = GetPayCount(record);
   for (int i = 0; i < count; ++i) tendered += GetAmountTendered(record, i);
-  return tendered - record.GetInt64(kChangeGivenField);
+  return tendered - record.GetInt64(kChangeGivenField) - record.GetInt64(kRoundingAmtField);
 }
 
 }  // namespace
@@ -246,7 +259,7 @@ void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSe
     ++n;
   }
   for (int stale = n; stale < old_count; ++stale) {
-    for (const char* format : kItemFieldFormats) record.Delete(NumberedField(format, stale + 1));
+    for (const char* format : kItemFieldFormats) record.Delete(NumberedName(format, stale + 1));
   }
   record.SetInt(kItemCountField, n);
 
@@ -308,7 +321,7 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
     } else {
       line.discount_is_amount = discount_type != kLineDiscountPercent;
       if (line.discount_is_amount) {
-        line.discount_amount = record.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+        line.discount_amount = record.GetInt64(NumberedName(kItemDiscountFormat, i + 1));
       } else {
         line.discount_percent = ParseStoredDouble(GetItemDiscount(record, i));
       }
@@ -351,6 +364,7 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   std::string draft_code = sale.status == kStatusDraft ? sale.code : "";
   bool in_place = !sale.code.empty() && sale.status == kStatusPaid && IsValidKey(sale.code) &&
                   Record::Exists(table, sale.code);
+  Transaction paid = sale;
   Record record;
   std::string code;
   CodeQuantities before;
@@ -358,39 +372,68 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     code = sale.code;
     if (!record.Open(table, code)) return false;
     before = QuantitiesOf(record);
-    sale.change_given = record.GetInt64(kChangeGivenField) + payment.change;
-    sale.rounding_amount = record.GetInt64(kRoundingAmtField) + payment.rounding;
+    paid.change_given = record.GetInt64(kChangeGivenField) + payment.change;
+    paid.rounding_amount = record.GetInt64(kRoundingAmtField) + payment.rounding;
   } else {
-    code = NewSaleCode(folder);
-    if (code.empty()) return false;
-    record.NewWithKey(table, code);
-    sale.change_given = payment.change;
-    sale.rounding_amount = payment.rounding;
+    paid.change_given = payment.change;
+    paid.rounding_amount = payment.rounding;
   }
-  sale.status = kStatusPaid;
-  RecomputeTotals(sale, context);
+  paid.status = kStatusPaid;
+  RecomputeTotals(paid, context);
   std::time_t now = CurrentClock().Now();
-  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now,
+  WriteTransactionFields(record, paid, context.taxes, folder.currency().currency_digits, now,
                          payment.payments);
-  // The sale record is made durable first: a crash after it loses at most
-  // stock changes and LastUsed dates, never the sale; the draft it came from
-  // is deleted only once the sale exists.
-  if (!record.Flush()) {
-    if (!in_place) Record::Remove(table, code);
-    return false;
+  if (!payment.token.empty()) record.SetText(kPaymentTokenField, payment.token);
+  // The sale record is made durable first: the stock queue and the usage
+  // dates follow it, and a kill between them is completed from the stored sale
+  // (the "<code>.stock" marker beside it says the queue is not yet written).
+  // The draft it came from is deleted only once the sale exists.
+  FileHandle marker;
+  std::string marker_path;
+  auto drop_marker = [&] {
+    if (!marker_path.empty()) unlink(marker_path.c_str());
+    marker_path.clear();
+    marker.Close();
+  };
+  if (in_place) {
+    if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, code)) {
+      return false;
+    }
+    if (!record.Flush()) return false;
+  } else {
+    code = StoreNewSale(folder, record.mutable_fields(), [&](const std::string& candidate) {
+      drop_marker();
+      if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
+        return false;
+      }
+      std::string path = StockMarkerPath(table, candidate);
+      if (path.empty()) return false;
+      // Held locked until the queue is written, so a start meanwhile leaves it be.
+      marker = OpenShared(path, FileAccess::kCreateNew, 0);
+      if (marker.valid()) marker_path = path;
+      return true;
+    });
+    if (code.empty()) {
+      drop_marker();
+      return false;
+    }
   }
-  record.Close();
+  record.Discard();
   if (!draft_code.empty() && IsValidKey(draft_code)) {
     Record::Remove(folder.drafts_path(), draft_code);
   }
+  if (!payment.token.empty()) FinishPendingPayment(folder.path(), payment.token, true);
   {
-    // The stock queue and the usage dates follow the sale; one sync covers them all.
+    // The stock queue and the usage dates follow the sale in one batch.
     SyncBatch batch;
-    QueueStockDifference(folder, QuantitiesOf(sale), before);
-    MarkItemsUsed(folder, sale, StampOf(now).date);
+    QueueStockDifference(folder, QuantitiesOf(paid), before,
+                         in_place ? std::string() : StockKeysOf(code));
+    MarkItemsUsed(folder, paid, StampOf(now).date);
+    if (batch.Sync()) drop_marker();
   }
   WakeStockQueue();
 
+  sale = std::move(paid);
   sale.code = code;
   sale.payments.insert(sale.payments.end(), payment.payments.begin(), payment.payments.end());
   Stamp stamp = StampOf(now);
@@ -401,28 +444,70 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   return true;
 }
 
+int CompleteInterruptedSales(const DataFolder& folder) {
+  const std::string& table = folder.transactions_path();
+  std::vector<std::string> codes;
+  if (DIR* dir = opendir(table.c_str())) {
+    while (struct dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      constexpr std::string_view kSuffix = ".stock";
+      if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
+        codes.emplace_back(name.substr(0, name.size() - kSuffix.size()));
+      }
+    }
+    closedir(dir);
+  }
+  int completed = 0;
+  for (const std::string& code : codes) {
+    std::string path = StockMarkerPath(table, code);
+    if (path.empty()) continue;
+    // A till still writing this sale's queue holds the marker's lock.
+    FileHandle marker = OpenShared(path, FileAccess::kUpdate, 0);
+    if (!marker.valid()) continue;
+    Record record;
+    if (record.Open(table, code)) {
+      TaxSettings taxes = LoadTaxSettings(folder.path());
+      Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
+      SyncBatch batch;
+      QueueStockDifference(folder, QuantitiesOf(sale), {}, StockKeysOf(code));
+      MarkItemsUsed(folder, sale, sale.date);
+      if (!batch.Sync()) continue;
+      WriteLog("Stock changes of sale " + code + " completed after an interruption.");
+      ++completed;
+    }
+    unlink(path.c_str());
+  }
+  if (completed > 0) WakeStockQueue();
+  return completed;
+}
+
 bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
   if (sale.status == kStatusPaid) return false;
   const std::string& table = folder.drafts_path();
   Record record;
   std::string code;
-  if (!sale.code.empty()) {
+  bool in_place = !sale.code.empty();
+  if (in_place) {
     // A draft being extended (for example after its receipt was viewed) is
     // rewritten in place so lines added since are kept.
     if (sale.status != kStatusDraft || !IsValidKey(sale.code)) return false;
     code = sale.code;
     record.OpenOrNew(table, code);
-  } else {
-    code = NewDraftCode(folder);
-    if (code.empty()) return false;
-    record.NewWithKey(table, code);
   }
   TotalsContext context = LoadTotalsContext(folder.path());
-  sale.status = kStatusDraft;
-  RecomputeTotals(sale, context);
+  Transaction draft = sale;
+  draft.status = kStatusDraft;
+  RecomputeTotals(draft, context);
   std::time_t now = CurrentClock().Now();
-  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now, {});
-  if (!record.Flush()) return false;
+  WriteTransactionFields(record, draft, context.taxes, folder.currency().currency_digits, now, {});
+  if (in_place) {
+    if (!record.Flush()) return false;
+  } else {
+    code = StoreNewDraft(folder, record.mutable_fields());
+    if (code.empty()) return false;
+  }
+  record.Discard();
+  sale = std::move(draft);
   MarkItemsUsed(folder, sale, StampOf(now).date);
   sale.code = code;
   WriteLog("Transaction saved as draft. Draft transaction code: " + code);
@@ -510,19 +595,30 @@ SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
   RecomputeTotals(sale, context);
   int stored_status = GetStatus(record);
   PaymentOutcome outcome;
+  Money due = 0;
   if (stored_status == kStatusPaid && GetTotal(record) != sale.totals.total) {
-    Money due = sale.totals.total - KeptByStoredPayments(record);
+    due = sale.totals.total - KeptByStoredPayments(record);
     if (!payments.CollectPayment(due, &outcome)) return SaveEditsResult::kPaymentCancelled;
   }
   CodeQuantities before = QuantitiesOf(record);
-  sale.status = stored_status;
-  sale.change_given = record.GetInt64(kChangeGivenField) + outcome.change;
-  sale.rounding_amount = record.GetInt64(kRoundingAmtField) + outcome.rounding;
+  Transaction edited = sale;
+  edited.status = stored_status;
+  edited.change_given = record.GetInt64(kChangeGivenField) + outcome.change;
+  edited.rounding_amount = record.GetInt64(kRoundingAmtField) + outcome.rounding;
+  // A lower total gives the difference back as change, so what the sale kept
+  // stays equal to its total.
+  if (due < 0) edited.change_given -= due;
   std::time_t now = CurrentClock().Now();
-  WriteTransactionFields(record, sale, context.taxes, folder.currency().currency_digits, now,
+  WriteTransactionFields(record, edited, context.taxes, folder.currency().currency_digits, now,
                          outcome.payments);
-  if (!record.Flush()) return SaveEditsResult::kFailed;
-  record.Close();
+  if (!outcome.token.empty()) record.SetText(kPaymentTokenField, outcome.token);
+  bool saved =
+      (outcome.token.empty() || NotePendingSale(folder.path(), outcome.token, sale.code)) &&
+      record.Flush();
+  if (!outcome.token.empty()) FinishPendingPayment(folder.path(), outcome.token, saved);
+  if (!saved) return SaveEditsResult::kFailed;
+  record.Discard();
+  sale = std::move(edited);
   // The stock follows a changed paid sale by the difference of quantities.
   if (stored_status == kStatusPaid) {
     QueueStockDifference(folder, QuantitiesOf(sale), before);
@@ -540,17 +636,11 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
   if (!IsValidKey(draft_code)) return "";
   Record draft;
   if (!draft.Open(folder.drafts_path(), draft_code)) return "";
-  std::string code = NewSaleCode(folder);
-  if (code.empty()) return "";
   Record sale;
-  sale.NewWithKey(folder.transactions_path(), code);
   sale.CopyFieldsFrom(draft);
   sale.SetInt(kStatusField, kStatusPaid);
-  if (!sale.Flush()) {
-    Record::Remove(folder.transactions_path(), code);
-    return "";
-  }
-  sale.Close();
+  std::string code = StoreNewSale(folder, sale.mutable_fields());
+  if (code.empty()) return "";
   draft.Close();
   Record::Remove(folder.drafts_path(), draft_code);
   return code;

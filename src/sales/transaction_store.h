@@ -42,8 +42,13 @@ void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool chang
 // Saves a sale whose payment was completed: a new sale code (also for a sale
 // that carried a draft code; its draft record is then deleted), Status 1, the
 // payments, change and rounding, stock changes for what was sold and LastUsed
-// of the catalogue items. Returns whether the sale was stored.
+// of the catalogue items. Returns whether the sale was stored; when not, the
+// sale is left as it was and nothing of it was written.
 bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment);
+
+// Completes the stock queue and usage dates of sales a kill interrupted after
+// they were stored (at start-up and in zentilctl). Returns how many.
+int CompleteInterruptedSales(const DataFolder& folder);
 
 // Saves a new sale as a draft under a new draft code, or rewrites the draft
 // record of a sale with Status 2. A paid sale is never written. Returns

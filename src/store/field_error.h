@@ -15,6 +15,10 @@ struct FieldError {
   bool operator==(const FieldError&) const = default;
 };
 
+// What a form shows when its record could not be written.
+inline constexpr char kSaveFailedMessage[] =
+    "The changes could not be saved. Check that the data folder can be written.";
+
 }  // namespace zentil
 
 #endif  // ZENTIL_STORE_FIELD_ERROR_H_

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -30,6 +31,43 @@ namespace {
 // get their name index at the first lookup after a few scans.
 constexpr size_t kScanLimit = 16;
 constexpr uint32_t kScansBeforeIndex = 4;
+
+// A hash of a field name eight bytes at a time (names are short words such as
+// "Item12Description"); the last word overlaps the one before it, and names
+// under eight bytes are read as two overlapping halves.
+uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+uint64_t LoadHalf(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+size_t NameHash(std::string_view name) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * kMul;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * kMul;
+    h ^= h >> 31;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) mix(LoadWord(p + i));
+    mix(LoadWord(p + n - 8));
+  } else if (n >= 4) {
+    mix(LoadHalf(p) | LoadHalf(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 // Bytes written as themselves; every other byte is escaped as %XY.
 struct PlainBytes {
@@ -158,6 +196,14 @@ const char* FindNameEnd(const char* p, const char* end) {
 // unchanged field in `out`, from index `start` on; the fields already there
 // are reused, so a record loaded again and again keeps its string buffers.
 void DecodeInto(std::string_view text, std::vector<RecordField>* out, size_t start = 0) {
+  // A raw zero byte reads as %00 does (dropped), so a value holding one reads
+  // the same before and after a save that rewrites it.
+  thread_local std::string without_zeros;
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    without_zeros.assign(text);
+    std::erase(without_zeros, '\0');
+    text = without_zeros;
+  }
   size_t count = start;
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -200,17 +246,27 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
   return path->size() <= kMaxKeyLength || Utf16Length(*path) <= kMaxKeyLength;
 }
 
-// Reads a whole record file under a shared lock into a reused buffer; `path`
-// is taken relative to the open directory `dir_fd` (AT_FDCWD for a full
-// path). The file was just opened, so it is read from where it stands,
-// straight into the buffer's spare room, with room for one byte more than the
-// size seen at the open: a read of a regular file that comes back short of
-// that at exactly that size is at its end, so most records take one read.
+// Reads a whole record file into a reused buffer; `path` is taken relative to
+// the open directory `dir_fd` (AT_FDCWD for a full path).
+//
+// No lock is taken: every save writes a complete temporary file and renames it
+// over the record, so whichever file the open finds is one whole version that
+// nobody changes afterwards, and a reader that races a save reads the version
+// before it. That makes a read four system calls: open, status, read, close.
+// A file is never created in place, so an empty one holds no record.
+//
+// The buffer has room for one byte more than the size seen at the open: a read
+// of a regular file that comes back short of that at exactly that size is at
+// its end, so most records take one read.
 bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* length) {
-  long long size = -1;
-  FileHandle handle =
-      OpenSharedAt(dir_fd, path, FileAccess::kRead, kRecordBudgetMs, nullptr, &size);
+  // A link planted in the shared folder is not followed.
+  FileHandle handle(openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!handle.valid()) return false;
+  struct stat st;
+  // Pipes, devices and folders hold no record.
+  if (fstat(handle.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  long long size = st.st_size;
+  if (size == 0) return false;
   size_t expected = size >= 0 ? static_cast<size_t>(size) : SIZE_MAX;
   size_t room = std::max<size_t>(16384, size >= 0 ? expected + 1 : 0);
   if (bytes->size() < room) bytes->resize(room);
@@ -351,6 +407,27 @@ std::string EncodeFields(const std::vector<RecordField>& fields) {
   return out;
 }
 
+CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
+                              const std::vector<RecordField>& fields) {
+  std::string path;
+  if (!RecordFilePath(directory, key, &path)) return CreateResult::kFailed;
+  Attempt attempt = CreateFileContents(path, EncodeFields(fields), DurableWrites());
+  if (attempt.ok) return CreateResult::kCreated;
+  if (attempt.error != EEXIST) return CreateResult::kFailed;
+  // An empty file is a name a killed save claimed and never filled: it is no
+  // record, so it is replaced (under its lock, in case a writer still has it).
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+    return CreateResult::kExists;
+  }
+  FileHandle handle = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs);
+  if (!handle.valid() || fstat(handle.fd(), &st) != 0 || st.st_size != 0) {
+    return CreateResult::kExists;
+  }
+  return ReplaceFileContents(path, EncodeFields(fields), DurableWrites()) ? CreateResult::kCreated
+                                                                          : CreateResult::kFailed;
+}
+
 std::vector<RecordField> DecodeFields(std::string_view text) {
   std::vector<RecordField> fields;
   DecodeInto(text, &fields);
@@ -374,50 +451,63 @@ bool DirectoryStore::Save(Record& record) {
   std::string path;
 
   if (target.empty()) {
-    // 2. A record without a key takes the lowest free number.
-    for (int n = 1; n < INT_MAX; ++n) {
+    // 2. A record without a key takes the lowest free number; the file appears
+    //    whole under it or not at all.
+    bool created = false;
+    for (int n = 1; n < INT_MAX && !created; ++n) {
       std::string key = std::to_string(n);
-      if (!RecordFilePath(directory_, key, &path)) return false;
+      switch (CreateRecordFile(directory_, key, record.fields_)) {
+        case CreateResult::kCreated:
+          record.key_ = key;
+          record.stored_key_ = key;
+          created = true;
+          break;
+        case CreateResult::kExists:
+          break;
+        case CreateResult::kFailed:
+          return false;
+      }
+    }
+    if (!created) return false;
+  } else {
+    if (!RecordFilePath(directory_, target, &path)) return false;
+    for (;;) {
+      // 3. Merge with the file under its exclusive lock: fields another writer
+      //    added or changed survive, the fields changed here win.
       int error = 0;
-      FileHandle handle = OpenShared(path, FileAccess::kCreateNew, kRecordBudgetMs, &error);
+      FileHandle handle = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs, &error);
       if (!handle.valid()) {
-        if (error == EEXIST) continue;
-        return false;
+        if (error != ENOENT) return false;
+        // 4. A new record is created whole; when another writer created it
+        //    meanwhile, merge with theirs.
+        CreateResult created = CreateRecordFile(directory_, target, record.fields_);
+        if (created == CreateResult::kFailed) return false;
+        if (created == CreateResult::kExists) continue;
+        if (record.stored_key_.empty()) record.stored_key_ = target;
+        break;
       }
-      if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) {
-        unlink(path.c_str());  // still ours: we hold its lock
-        return false;
+      std::string bytes;
+      if (!ReadAll(handle.fd(), &bytes)) return false;
+      std::vector<RecordField> on_file;
+      DecodeInto(bytes, &on_file);
+      // Only the first occurrence of a name on file merges, as only it is read.
+      std::vector<char> merged(record.fields_.size(), 0);
+      for (RecordField& field : on_file) {
+        ptrdiff_t i = record.IndexOf(field.name);
+        if (i < 0) {
+          record.AppendField(std::move(field));
+          merged.push_back(1);
+        } else if (!merged[static_cast<size_t>(i)]) {
+          merged[static_cast<size_t>(i)] = 1;
+          RecordField& mine = record.fields_[static_cast<size_t>(i)];
+          if (!mine.changed) mine.value = std::move(field.value);
+        }
       }
-      record.key_ = key;
-      record.stored_key_ = key;
+      if (record.stored_key_.empty()) record.stored_key_ = target;
+      // The new text replaces the file while the lock on the old one is held.
+      if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) return false;
       break;
     }
-  } else {
-    // 3. Merge with the file under its exclusive lock: fields another writer
-    //    added or changed survive, the fields changed here win.
-    if (!RecordFilePath(directory_, target, &path)) return false;
-    FileHandle handle = OpenShared(path, FileAccess::kReadWrite, kRecordBudgetMs);
-    if (!handle.valid()) return false;
-    std::string bytes;
-    if (!ReadAll(handle.fd(), &bytes)) return false;
-    std::vector<RecordField> on_file;
-    DecodeInto(bytes, &on_file);
-    // Only the first occurrence of a name on file merges, as only it is read.
-    std::vector<char> merged(record.fields_.size(), 0);
-    for (RecordField& field : on_file) {
-      ptrdiff_t i = record.IndexOf(field.name);
-      if (i < 0) {
-        record.AppendField(std::move(field));
-        merged.push_back(1);
-      } else if (!merged[static_cast<size_t>(i)]) {
-        merged[static_cast<size_t>(i)] = 1;
-        RecordField& mine = record.fields_[static_cast<size_t>(i)];
-        if (!mine.changed) mine.value = std::move(field.value);
-      }
-    }
-    if (record.stored_key_.empty()) record.stored_key_ = target;
-    // The new text replaces the file while the lock on the old one is held.
-    if (!ReplaceFileContents(path, EncodeFields(record.fields_), DurableWrites())) return false;
   }
 
   // A deleted field that has been left out is gone: it comes back only when
@@ -441,8 +531,8 @@ Record::~Record() { Close(); }
 bool Record::LoadFrom(int dir_fd, const char* path) {
   thread_local std::string bytes;
   size_t length = 0;
-  if (!ReadRecordFile(dir_fd, path, &bytes, &length)) return false;
-  index_.clear();
+  // An empty file holds no record (a name claimed by a save that never ended).
+  if (!ReadRecordFile(dir_fd, path, &bytes, &length) || length == 0) return false;
   index_valid_ = false;
   lookups_ = 0;
   DecodeInto(std::string_view(bytes.data(), length), &fields_);
@@ -484,8 +574,8 @@ void Record::NewWithKey(const std::string& directory, const std::string& key) {
 bool Record::Exists(const std::string& directory, const std::string& key) {
   std::string path;
   struct stat st;
-  return RecordFilePath(directory, key, &path) && stat(path.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return RecordFilePath(directory, key, &path) && lstat(path.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 bool Record::Remove(const std::string& directory, const std::string& key) {
@@ -495,14 +585,12 @@ bool Record::Remove(const std::string& directory, const std::string& key) {
 
 bool Record::Flush() {
   if (store_ == nullptr || !modified_) return true;
-  // A failed save keeps the record modified, so closing it tries once more.
   if (!store_->Save(*this)) return false;
   modified_ = false;
   return true;
 }
 
 void Record::Close() {
-  if (store_ != nullptr && modified_) Flush();
   store_.reset();
   key_.clear();
   stored_key_.clear();
@@ -520,9 +608,13 @@ ptrdiff_t Record::IndexOf(std::string_view name) const {
     }
     return -1;
   }
-  if (!index_valid_) const_cast<Record*>(this)->RebuildIndex();
-  auto it = index_.find(name);
-  return it == index_.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  if (!index_valid_) RebuildIndex();
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = NameHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    size_t i = slots_[slot] - 1;
+    if (fields_[i].name == name) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
 }
 
 const RecordField* Record::Find(std::string_view name) const {
@@ -539,26 +631,40 @@ RecordField* Record::FindMutable(std::string_view name) {
 
 void Record::AppendField(RecordField field) {
   fields_.push_back(std::move(field));
-  if (index_valid_) index_.try_emplace(fields_.back().name, fields_.size() - 1);
+  if (!index_valid_) return;
+  if (fields_.size() * 2 > slots_.size()) {
+    RebuildIndex();
+  } else {
+    IndexField(fields_.size() - 1);
+  }
 }
 
-void Record::RebuildIndex() {
-  index_.clear();
-  index_.reserve(fields_.size());
-  for (size_t i = 0; i < fields_.size(); ++i) index_.try_emplace(fields_[i].name, i);
+void Record::IndexField(size_t i) const {
+  const size_t mask = slots_.size() - 1;
+  const std::string& name = fields_[i].name;
+  size_t slot = NameHash(name) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (fields_[slots_[slot] - 1].name == name) return;  // the first one counts
+  }
+  slots_[slot] = static_cast<uint32_t>(i + 1);
+}
+
+void Record::RebuildIndex() const {
+  size_t size = 16;
+  while (size < fields_.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < fields_.size(); ++i) IndexField(i);
   index_valid_ = true;
 }
 
 void Record::ClearFields() {
   fields_.clear();
-  index_.clear();
   index_valid_ = false;
   lookups_ = 0;
 }
 
 void Record::LoadFields(std::vector<RecordField> fields) {
   fields_ = std::move(fields);
-  index_.clear();
   index_valid_ = false;
   lookups_ = 0;
 }
@@ -653,17 +759,24 @@ int64_t Record::GetInt64(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // Changing fields
 
-void Record::SetText(std::string_view name, std::string_view value) {
+bool Record::IsValidFieldName(std::string_view name) {
+  return !name.empty() &&
+         (name.size() <= kMaxFieldNameLength || Utf16Length(name) <= kMaxFieldNameLength);
+}
+
+bool Record::SetText(std::string_view name, std::string_view value) {
+  if (!IsValidFieldName(name)) return false;
   RecordField* field = FindMutable(name);
   if (field == nullptr) {
     AppendField(RecordField{std::string(name), std::string(value), true, false});
   } else {
-    if (!field->deleted && field->value == value) return;
+    if (!field->deleted && field->value == value) return true;
     field->value.assign(value);
     field->changed = true;
     field->deleted = false;
   }
   modified_ = true;
+  return true;
 }
 
 void Record::SetInt(std::string_view name, int value) { SetText(name, std::to_string(value)); }
@@ -720,7 +833,6 @@ void Record::TakeOver(Record& other) {
   stored_key_ = std::move(other.stored_key_);
   fields_ = std::move(other.fields_);
   modified_ = other.modified_;
-  index_.clear();
   index_valid_ = false;
   other.key_.clear();
   other.stored_key_.clear();
@@ -791,7 +903,6 @@ RecordEnumerator::~RecordEnumerator() {
 bool RecordEnumerator::Next() {
   DIR* dir = static_cast<DIR*>(dir_);
   if (dir != nullptr) {
-    record_.Flush();
     // The next load replaces the fields in place, reusing their buffers.
     record_.modified_ = false;
     // Files are opened by their names in the open directory, so each one costs

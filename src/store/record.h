@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/blowfish.h"
@@ -58,6 +57,12 @@ class DirectoryStore : public RecordStore {
   std::string directory_;
 };
 
+// Creates the record file <directory>/<key>.dat holding `fields`, whole or not
+// at all, when no record of that key exists; kExists when the name is taken.
+enum class CreateResult { kCreated, kExists, kFailed };
+CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
+                              const std::vector<RecordField>& fields);
+
 // Whether a key may become a file name: not empty, at most 259 characters, not
 // "." or "..", and free of '/', '\\', NUL and control characters. Every
 // operation refuses other keys as it would an unopenable file.
@@ -74,7 +79,9 @@ class Record {
   Record();
   // A record whose SecureText fields use `cipher_key`.
   explicit Record(std::string_view cipher_key);
-  ~Record();  // saves a modified bound record, as Close does
+  // Never saves: changes not flushed are dropped, so a save reported as
+  // failed is not written behind the caller's back.
+  ~Record();
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
@@ -85,9 +92,14 @@ class Record {
   void NewWithKey(const std::string& directory, const std::string& key);
   static bool Exists(const std::string& directory, const std::string& key);
   static bool Remove(const std::string& directory, const std::string& key);
-  // Saves when bound and modified; true when there was nothing to do.
-  bool Flush();
+  // Saves when bound and modified; true when there was nothing to do. A
+  // failed save leaves the record modified; nothing saves it later unless
+  // Flush is called again.
+  [[nodiscard]] bool Flush();
+  // Unbinds and empties the record. Neither saves; Discard says at the call
+  // that changes are abandoned on purpose.
   void Close();
+  void Discard() { Close(); }
 
   // Field access. A deleted field reads as absent; the first of equal names counts.
   std::string GetText(std::string_view name, std::string_view default_value = "") const;
@@ -100,7 +112,10 @@ class Record {
   int64_t GetInt64(std::string_view name) const;
   bool Has(std::string_view name) const;
 
-  void SetText(std::string_view name, std::string_view value);
+  // False (and nothing set) for an empty name or one longer than the
+  // kMaxFieldNameLength UTF-16 units a read keeps, which could never be read back.
+  bool SetText(std::string_view name, std::string_view value);
+  static bool IsValidFieldName(std::string_view name);
   void SetInt(std::string_view name, int value);
   void SetInt64(std::string_view name, int64_t value);
   void SetDouble(std::string_view name, double value);
@@ -131,21 +146,23 @@ class Record {
   void Bind(std::unique_ptr<RecordStore> store) { store_ = std::move(store); }
   // Replaces all fields with those read from a file (unchanged) and rebuilds the index.
   void LoadFields(std::vector<RecordField> fields);
-  void RebuildIndex();
+  void RebuildIndex() const;
 
  private:
   friend class DirectoryStore;
   friend class RecordEnumerator;
 
   // Replaces the fields with those of the file at `path`, taken relative to the
-  // open directory `dir_fd` (AT_FDCWD for a full path), loaded with a shared
-  // lock; false when it cannot be opened or read.
+  // open directory `dir_fd` (AT_FDCWD for a full path); false when it cannot
+  // be opened or read. Saves replace files whole, so reads take no lock.
   bool LoadFrom(int dir_fd, const char* path);
   // The first field of that name, deleted or not; -1 when there is none.
   ptrdiff_t IndexOf(std::string_view name) const;
   const RecordField* Find(std::string_view name) const;
   RecordField* FindMutable(std::string_view name);
   void AppendField(RecordField field);
+  // Enters field i into the name index unless an earlier field has its name.
+  void IndexField(size_t i) const;
   void ClearFields();
   const Blowfish& Cipher() const;
 
@@ -153,14 +170,13 @@ class Record {
   std::string key_;
   std::string stored_key_;
   std::vector<RecordField> fields_;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  // First index of each name, so records of a few hundred fields stay linear.
-  // Built on the first lookup of a record with many fields; small records are
-  // scanned, which is faster than hashing.
-  mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+  // First index of each name, so records of a few hundred fields stay linear:
+  // an open-addressing table of field positions + 1 (0 marks a free slot),
+  // sized a power of two at least twice the field count and kept across loads,
+  // so building it allocates nothing and copies no names. Built on the first
+  // lookups of a record with many fields; small records are scanned, which is
+  // faster than hashing.
+  mutable std::vector<uint32_t> slots_;
   mutable bool index_valid_ = false;
   mutable uint32_t lookups_ = 0;  // scans since the fields were last replaced
   bool modified_ = false;
@@ -171,7 +187,8 @@ class Record {
 };
 
 // Walks the <key>.dat files of one table directory in file-system order,
-// loading each into `record`. Each step first flushes the record.
+// loading each into `record`. Changes to the record must be flushed before the
+// next step, which drops them. Empty files are no records and are skipped.
 class RecordEnumerator {
  public:
   RecordEnumerator(const std::string& directory, Record& record);

@@ -37,11 +37,13 @@ std::string TablePath(const std::string& folder, const std::string& table) {
 }
 
 std::string RecordPath(const std::string& directory, const std::string& key) {
+  if (!IsValidKey(key)) return "";
   std::string path = directory;
   if (path.empty() || (path.back() != '/' && path.back() != '\\')) path.push_back('/');
   path += key;
   path += ".dat";
-  if (path.size() > kMaxKeyLength) path.resize(CutToUtf16Units(path, kMaxKeyLength).size());
+  // A cut path would name some other file (a stray "10000.da").
+  if (path.size() > kMaxKeyLength && Utf16Length(path) > kMaxKeyLength) return "";
   return path;
 }
 

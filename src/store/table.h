@@ -36,7 +36,8 @@ inline constexpr int kCurrentDatabaseVersion = 2;
 
 // <folder>/<table>, creating the directory when missing.
 std::string TablePath(const std::string& folder, const std::string& table);
-// <directory>/<key>.dat, cut to 259 characters.
+// <directory>/<key>.dat; "" when the key is refused or the path would pass
+// 259 characters (it is never cut).
 std::string RecordPath(const std::string& directory, const std::string& key);
 // <common application data>/Talvo Software/Zentil, created when missing.
 std::string PrimaryDataFolder();

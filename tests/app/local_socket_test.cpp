@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <future>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/request_block.h"
@@ -117,6 +118,49 @@ TEST_F(LocalSocketTest, SecondInstanceForwardsItsCommandLine) {
   }));
   EXPECT_EQ(received,
             (std::vector<std::string>{"/usr/bin/zentil", "--createtransaction", "/tmp/a.xml"}));
+}
+
+// Connects to `path` and sends nothing; -1 when no connection was made.
+int IdleConnection(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Peers that connect and say nothing neither delay a request behind them nor
+// stay connected past their short deadline.
+TEST_F(LocalSocketTest, IdleConnectionsDoNotHoldUpARequest) {
+  MessageServer server;
+  ASSERT_EQ(server.Listen(RequestSocketPath()), MessageServer::ListenResult::kListening);
+  MessageListener listener(server, kMaxRequestBytes, [](std::shared_ptr<ReceivedMessage> m) {
+    std::optional<Request> request = DecodeRequest(m->message());
+    if (!request) return m->Reply(std::nullopt);
+    m->Reply(EncodeResponse(HandleRequest(request->args, [](const auto& args) {
+      return RunMainWindowCommands(args, [](const std::string&) {});
+    })));
+  });
+  std::vector<int> idle;
+  for (int i = 0; i < 10; ++i) idle.push_back(IdleConnection(RequestSocketPath()));
+  for (int fd : idle) ASSERT_GE(fd, 0);
+
+  // Well inside one idle connection's deadline, let alone ten of them.
+  std::string text;
+  EXPECT_EQ(SendRequest({"-testapi", "hello"}, &text, 400), 0);
+  EXPECT_EQ(text, "API Test OK [hello].");
+
+  for (int fd : idle) {
+    pollfd entry = {fd, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 5000), 1) << "an idle connection is closed after its deadline";
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+    close(fd);
+  }
 }
 
 TEST_F(LocalSocketTest, LeftoverSocketFileIsReplaced) {

@@ -28,6 +28,7 @@ class StartupTest : public testing::ZentilTest {
     Record company;
     company.OpenOrNew(TablePath(folder_, kMiscTable), kCompanyRecord);
     company.SetText(field, value);
+    EXPECT_TRUE(company.Flush());
   }
 
   std::string Company(const char* field) {
@@ -141,11 +142,13 @@ TEST_F(StartupTest, TodoFlags) {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(folder_, kMiscTable), kOptionsRecord);
     options.SetInt(kChargeCardField, 1);
+    EXPECT_TRUE(options.Flush());
   }
   {
     Record item;
     item.NewWithKey(TablePath(folder_, kItemsTable), "A1");
     item.SetText("Description", "Apple");
+    EXPECT_TRUE(item.Flush());
   }
   flags = ComputeTodoFlags(folder_, user, machine, now);
   EXPECT_FALSE(flags.item_list_empty);

@@ -23,6 +23,7 @@ using testing::WriteFile;
 struct TillRun {
   int status;
   std::string out;
+  std::string err;
 };
 
 class TillTest : public testing::ZentilTest {
@@ -57,9 +58,11 @@ class TillTest : public testing::ZentilTest {
     EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
     std::string input = root() + "/till-input.txt";
     WriteFile(input, script);
+    std::string errors = root() + "/till-errors.txt";
     std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
-                          data_folder() + "' till " + args + " < '" + input + "' 2>/dev/null";
-    TillRun run{-1, ""};
+                          data_folder() + "' till " + args + " < '" + input + "' 2>'" + errors +
+                          "'";
+    TillRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -67,7 +70,20 @@ class TillTest : public testing::ZentilTest {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The child's errors stay visible: a crash or a sanitizer report fails the test.
+    run.err = testing::ReadFile(errors);
+    if (!run.err.empty()) std::fprintf(stderr, "zentilctl till stderr:\n%s", run.err.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << "zentilctl till died: " << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
     return run;
+  }
+
+  // The password reaches the till on descriptor 3, never on its command line.
+  std::string Password(const std::string& password) {
+    std::string file = root() + "/till-password.txt";
+    WriteFile(file, password + "\n");
+    return " --password-fd 3 3<'" + file + "'";
   }
 
   std::string staff_;
@@ -80,21 +96,21 @@ TEST_F(TillTest, AWholeSaleWithAGiftCardAndChange) {
   settings.Flush();
   ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 500));
 
-  TillRun run = Till("--staff " + staff_ + " --password secret",
-                 "add abc\n"
-                 "add ABC\n"
-                 "manual M1;Hand made;1;2.50;0;None\n"
-                 "manual M1;Other;1;2.50;0;None\n"
-                 "qty 1 x\n"
-                 "shipping 1.00\n"
-                 "pay\n"
-                 "answer Apply\n"
-                 "tender Gift Card 30.00 G1\n"
-                 "tender Cash 40.00\n"
-                 "tender Cash 1.00\n"
-                 "show\n"
-                 "record\n"
-                 "show\n");
+  TillRun run = Till("--staff " + staff_ + Password("secret"),
+                     "add abc\n"
+                     "add ABC\n"
+                     "manual M1;Hand made;1;2.50;0;None\n"
+                     "manual M1;Other;1;2.50;0;None\n"
+                     "qty 1 x\n"
+                     "shipping 1.00\n"
+                     "pay\n"
+                     "answer Apply\n"
+                     "tender Gift Card 30.00 G1\n"
+                     "tender Cash 40.00\n"
+                     "tender Cash 1.00\n"
+                     "show\n"
+                     "record\n"
+                     "show\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "! Error adding manual item | An item with the same code, but different description, "
@@ -140,20 +156,20 @@ TEST_F(TillTest, CashRoundingAndCancelledPayment) {
   options.SetInt("RoundingInterval", 0);
   options.SetInt("RoundingRule", 0);
   options.Flush();
-  TillRun run = Till("--staff " + staff_ + " --password secret",
-                 "add ABC\n"
-                 "pay\n"
-                 "show\n"
-                 "answer Yes, Update Amount\n"
-                 "method Credit\n"
-                 "tender Credit 10.00\n"
-                 "cancel\n"
-                 "answer Remove Payments\n"
-                 "cancel\n"
-                 "pay\n"
-                 "tender Cash 20.00\n"
-                 "record\n"
-                 "show\n");
+  TillRun run = Till("--staff " + staff_ + Password("secret"),
+                     "add ABC\n"
+                     "pay\n"
+                     "show\n"
+                     "answer Yes, Update Amount\n"
+                     "method Credit\n"
+                     "tender Credit 10.00\n"
+                     "cancel\n"
+                     "answer Remove Payments\n"
+                     "cancel\n"
+                     "pay\n"
+                     "tender Cash 20.00\n"
+                     "record\n"
+                     "show\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "title\tNew Transaction\n"
@@ -179,25 +195,35 @@ TEST_F(TillTest, CashRoundingAndCancelledPayment) {
 }
 
 TEST_F(TillTest, LogonAndRefusedLines) {
-  TillRun wrong = Till("--staff " + staff_ + " --password nope", "add ABC\n");
+  TillRun wrong = Till("--staff " + staff_ + Password("nope"), "add ABC\n");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.out, "> Please enter correct password.\n");
+
+  // The environment is the other way in; the command line is refused.
+  setenv("ZENTIL_TILL_PASSWORD", "secret", 1);
+  TillRun from_env = Till("--staff " + staff_, "show\n");
+  unsetenv("ZENTIL_TILL_PASSWORD");
+  EXPECT_EQ(from_env.status, 0);
+  EXPECT_EQ(from_env.out, "title\tNew Transaction\nsalesperson\tSam Clerk\n");
+  TillRun on_argv = Till("--staff " + staff_ + " --password secret", "show\n");
+  EXPECT_EQ(on_argv.status, 2);
+  EXPECT_EQ(on_argv.out, "");
 
   TillRun usage = Till("", "");
   EXPECT_EQ(usage.status, 2);
 
   // Lines that cannot run are reported on stderr and make the exit status 1;
   // the rest still run.
-  TillRun mixed = Till("--staff " + staff_ + " --password secret",
-                   "fly away\n"
-                   "record\n"
-                   "logoff\n"
-                   "add ABC\n"
-                   "logon " +
-                       staff_ +
-                       " secret\n"
+  TillRun mixed = Till("--staff " + staff_ + Password("secret"),
+                       "fly away\n"
+                       "record\n"
+                       "logoff\n"
                        "add ABC\n"
-                       "show\n");
+                       "logon " +
+                           staff_ +
+                           " secret\n"
+                           "add ABC\n"
+                           "show\n");
   EXPECT_EQ(mixed.status, 1);
   EXPECT_EQ(mixed.out,
             "title\tNew Transaction\n"

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
 
@@ -25,7 +28,8 @@ class ZentilctlTest : public testing::ZentilTest {
   CtlRun Ctl(const std::string& args) {
     const char* program = std::getenv("ZENTILCTL");
     EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
-    std::string command = std::string(program ? program : "zentilctl") + " " + args + " 2>/dev/null";
+    std::string command =
+        std::string(program ? program : "zentilctl") + " " + args + " 2>/dev/null";
     CtlRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -35,6 +39,13 @@ class ZentilctlTest : public testing::ZentilTest {
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+  }
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
   }
   std::string Folder() { return "--folder '" + data_folder() + "' "; }
   void SetUp() override {
@@ -54,7 +65,8 @@ TEST_F(ZentilctlTest, SetWritesTheRecordFormatAndGetReadsItBack) {
 }
 
 TEST_F(ZentilctlTest, ListIsSortedAndDeleteRemoves) {
-  for (const char* key : {"b", "c", "a"}) ASSERT_EQ(Ctl(std::string("set Staff ") + key + " X=1").status, 0);
+  for (const char* key : {"b", "c", "a"})
+    ASSERT_EQ(Ctl(std::string("set Staff ") + key + " X=1").status, 0);
   EXPECT_EQ(Ctl("list Staff").out, "a\nb\nc\n");
   EXPECT_EQ(Ctl("delete Staff b").status, 0);
   EXPECT_EQ(Ctl("list Staff").out, "a\nc\n");
@@ -80,7 +92,8 @@ TEST_F(ZentilctlTest, RefusesBadKeysAndMissingRecords) {
 }
 
 TEST_F(ZentilctlTest, UpgradeNeedsYesWhenAFolderIsOutOfDate) {
-  // First run of the folder writes the current version.
+  // The first write makes the folder a data folder at the current version.
+  ASSERT_EQ(Ctl("set Misc Scratch X=1").status, 0);
   ASSERT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
   WriteFile(data_folder() + "/Transactions/10000.dat",
             "ItemCount=1&Item1Qty=2.000000&Item1UnitValue=1250&Item1Discount=10%25");
@@ -93,6 +106,49 @@ TEST_F(ZentilctlTest, UpgradeNeedsYesWhenAFolderIsOutOfDate) {
   EXPECT_EQ(Ctl("get Transactions 10000 Item1LineTotal").out, "2250\n");
   EXPECT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
   EXPECT_EQ(Ctl("upgrade").status, 0);
+
+  // A version that is no version at all is upgraded, not reported as current.
+  ASSERT_EQ(Ctl("set Transactions 10000 Item1LineTotal=0").status, 0);
+  ASSERT_EQ(Ctl("set Misc Options DatabaseVersion=-1").status, 0);
+  EXPECT_EQ(Ctl("upgrade --yes").out, "Every business is now at the current database version.\n");
+  EXPECT_EQ(Ctl("get Transactions 10000 Item1LineTotal").out, "2250\n");
+  EXPECT_EQ(Ctl("get Misc Options DatabaseVersion").out, "2\n");
+}
+
+// Reading commands leave a folder that is not a data folder as it was (a
+// restore would otherwise take it for one); only a write into an empty folder
+// makes a new data folder.
+TEST_F(ZentilctlTest, OnlyAWriteIntoAnEmptyFolderMakesADataFolder) {
+  const std::string plain = root() + "/plain";
+  WriteFile(plain + "/notes.txt", "mine");
+  for (const char* args : {"get Items A", "list Items", "delete Items A", "set Items A X=1"}) {
+    EXPECT_EQ(Ctl("--folder '" + plain + "' " + args).status, 1) << args;
+  }
+  EXPECT_EQ(Entries(plain), std::vector<std::string>{"notes.txt"});
+
+  const std::string empty = root() + "/empty";
+  std::filesystem::create_directory(empty);
+  EXPECT_EQ(Ctl("--folder '" + empty + "' list Items").status, 1);
+  EXPECT_TRUE(Entries(empty).empty());
+  ASSERT_EQ(Ctl("--folder '" + empty + "' set Misc A X=1").status, 0);
+  EXPECT_TRUE(IsDataFolder(empty));
+  EXPECT_EQ(Ctl("--folder '" + empty + "' get Misc A X").out, "1\n");
+}
+
+TEST_F(ZentilctlTest, ListShowsEveryKeyAndGetPrintsOneLinePerValue) {
+  ASSERT_EQ(Ctl("set Items .hidden X=1").status, 0);
+  ASSERT_EQ(Ctl("set Items shown X=1").status, 0);
+  EXPECT_EQ(Ctl("list Items").out, ".hidden\nshown\n");
+  EXPECT_EQ(Ctl("get Items .hidden X").out, "1\n");
+
+  {
+    Record record;
+    ASSERT_TRUE(record.Open(data_folder() + "/Items", "shown"));
+    record.SetText("Note", "two\nlines C:\\x");
+    ASSERT_TRUE(record.Flush());
+  }
+  EXPECT_EQ(Ctl("get Items shown Note").out, "two\\nlines C:\\\\x\n");
+  EXPECT_EQ(Ctl("get Items shown").out, "X=1\nNote=two\\nlines C:\\\\x\n");
 }
 
 TEST_F(ZentilctlTest, LogWritesAnEntry) {

@@ -1,7 +1,12 @@
 #include "log/activity_log.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,15 +48,18 @@ TEST_F(ActivityLogTest, MidnightStartsANewFile) {
 }
 
 TEST_F(ActivityLogTest, TextIsStoredAsUtf8) {
-  WriteLog("Caf\xC3\xA9 \xE2\x82\xAC" "5");
-  EXPECT_EQ(ReadFile(DayFile("2026-03-05")), "10:20:30 Caf\xC3\xA9 \xE2\x82\xAC" "5\r\n");
+  WriteLog(
+      "Caf\xC3\xA9 \xE2\x82\xAC"
+      "5");
+  EXPECT_EQ(ReadFile(DayFile("2026-03-05")),
+            "10:20:30 Caf\xC3\xA9 \xE2\x82\xAC"
+            "5\r\n");
 }
 
 TEST_F(ActivityLogTest, EmptyTextWritesNothing) {
   std::vector<std::string> seen;
-  SetLiveLogListener([&](const std::string&, const std::string& text, uint8_t) {
-    seen.push_back(text);
-  });
+  SetLiveLogListener(
+      [&](const std::string&, const std::string& text, uint8_t) { seen.push_back(text); });
   WriteLog("");
   struct stat st;
   EXPECT_NE(stat(DayFile("2026-03-05").c_str(), &st), 0);
@@ -88,6 +96,62 @@ TEST_F(ActivityLogTest, LevelsReachTheListenerAndOnlyErrorsTheNotifier) {
   ASSERT_EQ(live.size(), 3u);
   EXPECT_EQ(live[1], std::make_pair(std::string("10:20:30 voided"), 2));
   EXPECT_EQ(errors, std::vector<std::string>{"failed"});
+}
+
+// The Logs folder is shared through its group: the day's file is made
+// group-writable whatever the umask, and a user of the group appends to it.
+TEST_F(ActivityLogTest, TheDayFileIsSharedWithTheGroup) {
+  const std::string folder = root() + "/shared/Logs";
+  std::filesystem::create_directories(folder);
+  chmod(root().c_str(), 0755);
+  chmod((root() + "/shared").c_str(), 0755);
+  chmod(folder.c_str(), 02770);
+  SetLogFolderForTesting(folder);
+  mode_t old_mask = umask(022);
+  WriteLog("first user");
+  umask(old_mask);
+  const std::string file = DayFile("2026-03-05");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+  if (getuid() != 0) GTEST_SKIP() << "needs root to append as another user";
+  const gid_t group = st.st_gid;
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(1, &group) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    WriteLog("second user");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(file), "10:20:30 first user\r\n10:20:30 second user\r\n");
+}
+
+// Anyone of the group can put something else where the day's file goes: a
+// link is never followed, and a pipe or a folder loses the line at once
+// instead of stalling the till.
+TEST_F(ActivityLogTest, OnlyARegularDayFileIsWritten) {
+  const std::string file = DayFile("2026-03-05");
+  const std::string victim = root() + "/victim.txt";
+  testing::WriteFile(victim, "untouched");
+  ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+  WriteLog("through the link");
+  EXPECT_EQ(ReadFile(victim), "untouched");
+
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    std::remove(file.c_str());
+    ASSERT_EQ(fifo ? mkfifo(file.c_str(), 0660) : mkdir(file.c_str(), 0770), 0);
+    std::vector<std::string> seen;
+    SetLiveLogListener(
+        [&](const std::string&, const std::string& text, uint8_t) { seen.push_back(text); });
+    WriteLog("still shown");  // returns: the open neither blocks nor waits the budget out
+    EXPECT_EQ(seen, std::vector<std::string>{"still shown"});
+    SetLiveLogListener(nullptr);
+  }
 }
 
 }  // namespace

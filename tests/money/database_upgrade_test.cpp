@@ -21,6 +21,7 @@ class DatabaseUpgradeTest : public testing::ZentilTest {
     options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
     options.SetText(kInitField, "1");
     options.SetText(kDecimalSymbolField, decimal);
+    EXPECT_TRUE(options.Flush());
   }
   void WriteSale(const std::string& folder, const char* table, const char* key,
                  const std::vector<std::pair<std::string, std::string>>& fields) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
+#include "money/currency_format.h"
 #include "money/money.h"
+#include "money/option_fields.h"
+#include "store/record.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -152,10 +156,20 @@ TEST(ParseNumberTest, DecimalSymbolAndStopRules) {
       {".", "12.5", 12.5},   {",", "7,5", 7.5}, {",", "1.5", 1.5}, {".", "10%", 10},
       {".", "  3", 3},       {".", "abc", 0},   {".", "", 0},      {",", "1,234,5", 1.234},
       {".", "-2.25", -2.25}, {".", "+4", 4},    {".", "1,000", 1},
+      // Underflow gives 0 as the standard conversion does, never infinity.
+      {".", "1e-400", 0},    {".", "-1e-400", 0}, {".", "1e400", HUGE_VAL},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(ParseNumber(c.decimal, c.text), c.expected)
         << "'" << c.text << "' with '" << c.decimal << "'";
+  }
+}
+
+TEST(ReadCurrencyFormatTest, DigitsAreClampedToWhatFormatsSupport) {
+  for (auto [stored, expected] : {std::pair{"19", 18}, {"-3", 0}, {"2", 2}}) {
+    Record options;
+    options.SetText(kCurrencyDigitsField, stored);
+    EXPECT_EQ(ReadCurrencyFormat(options).currency_digits, expected) << stored;
   }
 }
 

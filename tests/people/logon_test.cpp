@@ -103,7 +103,7 @@ TEST_F(LogonTest, ResetCancelledKeepsThePassword) {
   EXPECT_FALSE(TryLogon(data_folder(), key, "pw").error);
 }
 
-TEST_F(LogonTest, ResetStoresTheTemporaryPasswordAndMailsIt) {
+TEST_F(LogonTest, ResetTakesEffectOnlyOnceTheMailWasAccepted) {
   for (bool send_works : {true, false}) {
     SCOPED_TRACE(send_works ? "mail sent" : "mail failed");
     const std::string key = AddStaff(send_works ? "Sent" : "Failed", "Reset", kSalespersonLevel,
@@ -124,11 +124,36 @@ TEST_F(LogonTest, ResetStoresTheTemporaryPasswordAndMailsIt) {
     ASSERT_EQ(mail.body.rfind(prefix, 0), 0u);
     const std::string temporary = mail.body.substr(prefix.size());
     EXPECT_EQ(temporary.size(), 8u);
-    // Stored before sending, so a failed mail still leaves the new password.
-    EXPECT_TRUE(TryLogon(data_folder(), key, "pw").error);
-    EXPECT_FALSE(TryLogon(data_folder(), key, temporary).error);
+    EXPECT_EQ(!TryLogon(data_folder(), key, temporary).error, send_works);
+    EXPECT_EQ(!TryLogon(data_folder(), key, "pw").error, !send_works);
     EXPECT_EQ(StaffFile(key).find(temporary), std::string::npos) << "stored as a hash only";
+    if (!send_works) {
+      EXPECT_EQ(prompter.log().back(),
+                "! Password Reset | The email could not be sent. Your password has not been "
+                "changed.");
+    }
+    for (const std::string& shown : prompter.log()) {
+      EXPECT_EQ(shown.find(temporary), std::string::npos) << shown;
+    }
   }
+}
+
+// A sender that would show the message at the counter (the desktop mail
+// program) is never given the temporary password.
+TEST_F(LogonTest, ResetWithoutAnUnseenSenderChangesNothing) {
+  const std::string key = AddStaff("Jo", "Mail", kSalespersonLevel, "pw", false, "jo@shop.example");
+  ScriptedPrompter prompter;
+  prompter.Answer("Send");
+  RecordingMailSender sender;
+  sender.unseen = false;
+  EXPECT_EQ(ResetPassword(data_folder(), key, prompter, sender), PasswordResetOutcome::kNoSender);
+  EXPECT_TRUE(sender.sent.empty());
+  EXPECT_EQ(prompter.log(),
+            std::vector<std::string>{
+                "! Password Reset | Email sending has not been set up on this computer, so the "
+                "password cannot be reset by email. Your password has not been changed. Contact "
+                "the administrator of Zentil and request that they reset your password."});
+  EXPECT_FALSE(TryLogon(data_folder(), key, "pw").error);
 }
 
 TEST_F(LogonTest, LogLinesOfLogonAndLogoff) {

@@ -69,8 +69,10 @@ class RecordingMailSender : public MailSender {
     sent.push_back(mail);
     return succeed;
   }
+  bool DeliversUnseen() const override { return unseen; }
   std::vector<OutgoingMail> sent;
   bool succeed = true;
+  bool unseen = true;
 };
 
 class RecordingLauncher : public MailClientLauncher, public PhoneDialer {

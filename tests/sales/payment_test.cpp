@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "log/activity_log.h"
 #include "catalogue/gift_card.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "store/record.h"
 #include "store/table.h"

@@ -1,15 +1,22 @@
 #include "sales/sale_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "people/password.h"
 #include "people/staff.h"
+#include "platform/utf16.h"
+#include "sales/numbering.h"
+#include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -287,6 +294,39 @@ TEST_F(SaleScreenTest, ManualItemsShippingAndDelete) {
   EXPECT_TRUE(Logged("[2] ITEM REMOVED. Item code: M1"));
 }
 
+// Descriptions are cut by characters: a two-byte letter or a four-byte
+// symbol (two units) is kept whole or left out, never split.
+TEST_F(SaleScreenTest, DescriptionsAreCutByCharacters) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string e_acute = "\xC3\x89";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  AddItem("LONG", repeat(e_acute, 200), 100);
+  AddCoupon("CPN", 5, true);
+  {
+    Record coupon;
+    ASSERT_TRUE(coupon.Open(ItemsTablePath(data_folder()), "CPN"));
+    coupon.SetText(kItemDescriptionField, repeat(e_acute, 300));
+    ASSERT_TRUE(coupon.Flush());
+  }
+  auto till = Till();
+  ASSERT_EQ(till->AddItemByCode("LONG"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, repeat(e_acute, 200));
+  EXPECT_TRUE(Logged("Item added. Item: " + repeat(e_acute, 20) + "; Code: LONG"));
+  ASSERT_EQ(till->AddItemByCode("CPN"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(1).description, repeat(e_acute, 259));
+
+  ASSERT_EQ(till->AdjustPrice(0, repeat(e_acute, 300), "1.00"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, repeat(e_acute, 259));
+  // 129 symbols fill 258 units; the 130th does not fit whole.
+  ASSERT_EQ(till->AdjustDiscount(0, "a" + repeat(emoji, 200), "0"), std::nullopt);
+  EXPECT_EQ(till->sale().lines.at(0).description, "a" + repeat(emoji, 129));
+  for (const std::string& line : log_) EXPECT_TRUE(IsValidUtf8(line)) << line;
+}
+
 TEST_F(SaleScreenTest, PayThenSaveThenNewTransaction) {
   auto till = Till();
   till->AddItemByCode("ABC");
@@ -406,6 +446,229 @@ TEST_F(SaleScreenTest, EditModeSavesAnAdministratorsChange) {
   ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
   EXPECT_EQ(GetPayCount(stored), 2);
   EXPECT_EQ(GetTotal(stored), 3998);
+}
+
+// --- A sale is never lost, doubled or overflowed ---------------------------
+
+class PaidSaleSafetyTest : public SaleScreenTest {
+ protected:
+  void SetUp() override {
+    SaleScreenTest::SetUp();
+    Record settings;
+    OpenTransactionSettings(data_folder(), settings);
+    settings.SetFlag(kAllowGiftCardsField, true);
+    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 5000));
+  }
+  // Rings up ABC (19.99) and pays 10.00 from G1 and the rest by Credit with a
+  // reference; returns whether the sale was stored.
+  bool PayWithCard(SaleScreen& till) {
+    till.AddItemByCode("ABC");
+    PaymentSession session = till.BeginPayment(nullptr, [] { return std::string("G1"); });
+    EXPECT_EQ(session.AddPayment("Gift Card", "10.00", ""), std::nullopt);
+    EXPECT_EQ(session.AddPayment("Credit", "9.99", "AUTH7"), std::nullopt);
+    EXPECT_TRUE(session.Confirm().closed);
+    return till.CompletePayment(session.Outcome());
+  }
+  std::vector<std::string> Keys(const std::string& table) {
+    std::vector<std::string> keys;
+    Record record;
+    for (RecordEnumerator walk(table, record); walk.Next();) keys.push_back(record.key());
+    return keys;
+  }
+  // Makes the pending record look like one of a process that is gone.
+  void OrphanPendingPayments() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    std::string table = TablePath(data_folder(), kPendingPaymentsTable);
+    for (const std::string& key : Keys(table)) {
+      Record pending;
+      ASSERT_TRUE(pending.Open(table, key));
+      pending.SetText("Pid", std::to_string(child));
+      ASSERT_TRUE(pending.Flush());
+    }
+  }
+};
+
+TEST_F(PaidSaleSafetyTest, ASaleThatCannotBeStoredLeavesEveryCardAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<testing::UnwritableTable>()> break_store;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"Transactions cannot be written",
+       [this] { return std::make_unique<testing::UnwritableTable>(folder_->transactions_path()); },
+       ""},
+      {"a hand-edited prefix the store refuses as a key", [] { return nullptr; }, "A/B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 5000));
+    Record settings;
+    OpenTransactionSettings(data_folder(), settings);
+    settings.SetText(kNumberPrefixField, c.prefix);
+    ASSERT_TRUE(settings.Flush());
+    {
+      auto broken = c.break_store();
+      auto till = Till();
+      prompter_.Clear();
+      EXPECT_FALSE(PayWithCard(*till));
+      EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 5000);
+      ASSERT_FALSE(prompter_.log().empty());
+      EXPECT_NE(prompter_.log().back().find("Credit (Ref: AUTH7): $9.99"), std::string::npos)
+          << "the approved charge is reported, not lost";
+      EXPECT_TRUE(till->Changeable()) << "the sale stays on screen unpaid";
+    }
+    EXPECT_EQ(Keys(folder_->transactions_path()), std::vector<std::string>{});
+    EXPECT_EQ(Keys(TablePath(data_folder(), kPendingPaymentsTable)), std::vector<std::string>{});
+    EXPECT_EQ(testing::EmptyFilesIn(folder_->transactions_path()), std::vector<std::string>{});
+  }
+  // Once the store works again, paying spends the card once.
+  Record settings;
+  OpenTransactionSettings(data_folder(), settings);
+  settings.SetText(kNumberPrefixField, "");
+  ASSERT_TRUE(settings.Flush());
+  auto till = Till();
+  ASSERT_TRUE(PayWithCard(*till));
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 4000);
+  EXPECT_EQ(Keys(folder_->transactions_path()), std::vector<std::string>{"10000"});
+  EXPECT_EQ(Keys(TablePath(data_folder(), kPendingPaymentsTable)), std::vector<std::string>{});
+  EXPECT_EQ(testing::ReadFile(TablePath(data_folder(), kGiftCardsTable) + "/G1.dat").find("Hold"),
+            std::string::npos);
+}
+
+TEST_F(PaidSaleSafetyTest, ADebitWhoseSaleNeverArrivedIsGivenBackAtTheNextStart) {
+  {
+    // The till dies with the card debited and the dialog open.
+    auto till = Till();
+    till->AddItemByCode("ABC");
+    PaymentSession session = till->BeginPayment(nullptr, [] { return std::string("G1"); });
+    ASSERT_EQ(session.AddPayment("Gift Card", "10.00", ""), std::nullopt);
+    EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 4000);
+    // A start while that till still runs leaves its payment alone.
+    RecoverInterruptedSales(*folder_);
+    EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 4000);
+    OrphanPendingPayments();
+  }
+  RecoverInterruptedSales(*folder_);
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 5000);
+  EXPECT_TRUE(
+      Logged("Gift card payment of a sale that was never stored given back. Gift card: G1; Amount: "
+             "$10.00"));
+  EXPECT_EQ(Keys(TablePath(data_folder(), kPendingPaymentsTable)), std::vector<std::string>{});
+
+  // Killed after the sale was stored but before its holds were cleared: the
+  // sale carries the payment's token, so nothing is given back.
+  const std::string token = NewPaymentToken();
+  ASSERT_TRUE(NotePendingCard(data_folder(), token, "G1"));
+  ASSERT_TRUE(SpendGiftCard(data_folder(), "G1", 700, token));
+  ASSERT_TRUE(NotePendingSale(data_folder(), token, "10000"));
+  testing::WriteFile(folder_->transactions_path() + "/10000.dat", "Status=1&PaymentToken=" + token);
+  OrphanPendingPayments();
+  RecoverInterruptedSales(*folder_);
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 4300);
+  EXPECT_EQ(testing::ReadFile(TablePath(data_folder(), kGiftCardsTable) + "/G1.dat").find("Hold"),
+            std::string::npos);
+}
+
+TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
+  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  const std::string sync = TablePath(data_folder(), kSyncItemsTable);
+  ASSERT_EQ(Keys(sync).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/10000.stock"));
+
+  // As if killed after the sale was stored and before its queue was written.
+  std::filesystem::remove_all(sync);
+  testing::WriteFile(folder_->transactions_path() + "/10000.stock", "");
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 1);
+  ASSERT_EQ(Keys(sync).size(), 1u);
+  Record change;
+  ASSERT_TRUE(change.Open(sync, Keys(sync)[0]));
+  EXPECT_EQ(change.GetText("Name"), "ABC");
+  EXPECT_EQ(change.GetDouble("Qty"), -1);
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 0);
+  EXPECT_EQ(Keys(sync).size(), 1u);
+}
+
+TEST_F(PaidSaleSafetyTest, AmountsThatWouldOverflowAreRefusedAtTheirField) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  const std::string nines(30, '9');
+  EXPECT_EQ(till->AdjustQuantity(0, nines)->message, "Please enter a valid new quantity.");
+  EXPECT_EQ(till->SetShipping(std::string(20, '9'))->message,
+            "Please enter a valid shipping cost.");
+  // A barcode scanned into the quantity box: its line total passes the cap.
+  EXPECT_EQ(till->AdjustQuantity(0, "4006381333931")->message,
+            "Please enter a valid new quantity.");
+  EXPECT_EQ(till->sale().lines[0].quantity, 1);
+  // A large quantity that fits is asked about before it is used.
+  EXPECT_EQ(till->AdjustQuantity(0, "40063"), std::nullopt);
+  EXPECT_EQ(till->sale().lines[0].quantity, 1);
+  EXPECT_EQ(prompter_.log().back(),
+            "? Confirm Quantity | Quantity 40063 is unusually large. Use it? | Use It | Cancel");
+  prompter_.Answer("Use It");
+  EXPECT_EQ(till->AdjustQuantity(0, "40063"), std::nullopt);
+  EXPECT_EQ(till->sale().lines[0].quantity, 40063);
+  EXPECT_GT(till->sale().totals.total, 0);
+
+  // A typed tender is capped as money parsing caps amounts.
+  ASSERT_EQ(till->AdjustQuantity(0, "1"), std::nullopt);
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", std::string(20, '9'), ""), std::nullopt);
+  EXPECT_EQ(session.payments()[0].amount, kMaxParsedMoney);
+  EXPECT_EQ(session.change(), kMaxParsedMoney - 1999);
+}
+
+TEST_F(PaidSaleSafetyTest, EditsCountCashRoundingOnceAndGiveBackALowerTotal) {
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", "19.99", ""), std::nullopt);
+  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  {
+    // As stored by a till rounding cash to 0.05: 19.99 paid with 19.95.
+    Record stored;
+    ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
+    SetAmountTendered(stored, 0, 1995);
+    stored.SetInt64(kRoundingAmtField, -4);
+    ASSERT_TRUE(stored.Flush());
+  }
+  Money asked = 0;
+  SessionPaymentCollector collector(*folder_, prompter_, nullptr, {},
+                                    [&asked](PaymentSession& payment) {
+                                      asked = payment.amount_due();
+                                      if (asked > 0) payment.AddPayment("Cash", "19.99", "");
+                                      return payment.Confirm().closed;
+                                    });
+  SaleScreen edit(*folder_, prompter_, SaleScreenMode::kEdit);
+  edit.SetLoggedOn(admin_);
+  ASSERT_TRUE(edit.LoadStored("10000"));
+  ASSERT_EQ(edit.AddItemByCode("ABC"), std::nullopt);
+  ASSERT_EQ(edit.SaveEdits(collector), SaveEditsResult::kSaved);
+  EXPECT_EQ(asked, 1999) << "the rounding already written off is not asked for again";
+  Record stored;
+  ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
+  EXPECT_EQ(stored.GetInt64(kRoundingAmtField), -4);
+
+  // Lowering the total (the one merged row goes) gives the difference back
+  // as change.
+  SaleScreen lower(*folder_, prompter_, SaleScreenMode::kEdit);
+  lower.SetLoggedOn(admin_);
+  ASSERT_TRUE(lower.LoadStored("10000"));
+  prompter_.Answer("Delete");
+  ASSERT_TRUE(lower.DeleteRows({0}));
+  ASSERT_EQ(lower.SaveEdits(collector), SaveEditsResult::kSaved);
+  EXPECT_EQ(asked, -3998);
+  ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
+  Money tendered = GetAmountTendered(stored, 0) + GetAmountTendered(stored, 1);
+  EXPECT_EQ(tendered - stored.GetInt64(kChangeGivenField) - stored.GetInt64(kRoundingAmtField),
+            GetTotal(stored));
 }
 
 }  // namespace

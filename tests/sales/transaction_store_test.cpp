@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "log/activity_log.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "money/tax_settings.h"
 #include "platform/shared_file.h"
@@ -43,6 +43,7 @@ class TransactionStoreTest : public testing::ZentilTest {
     settings.default_rate = 1;
     settings.inclusive = inclusive;
     WriteTaxSettings(tax, settings);
+    ASSERT_TRUE(tax.Flush());
   }
 
   void AddCatalogue(const std::string& code, int item_type, int tax_code, double discount = 0) {
@@ -52,12 +53,14 @@ class TransactionStoreTest : public testing::ZentilTest {
     item.SetInt("ItemType", item_type);
     item.SetInt("TaxRate", tax_code);
     item.SetDouble("Discount", discount);
+    ASSERT_TRUE(item.Flush());
   }
 
   void SetLinkEnabled(bool on) {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt("ClientEnabled", on ? 1 : 0);
+    ASSERT_TRUE(options.Flush());
   }
 
  public:
@@ -227,14 +230,18 @@ TEST_F(TransactionStoreTest, WholeSaleIsStoredFieldByField) {
   }
 }
 
+// The fields of a stored transaction of `status`.
+std::vector<RecordField> Fields(const char* status) { return {{"Status", status, false, false}}; }
+
 TEST_F(TransactionStoreTest, NumberingOnAnEmptyFolder) {
-  EXPECT_EQ(NewSaleCode(folder()), "10000");
-  EXPECT_EQ(NewSaleCode(folder()), "10001");
-  EXPECT_EQ(NewDraftCode(folder()), "DFT2");
-  EXPECT_EQ(NewDraftCode(folder(), true), "DFT2");
-  EXPECT_EQ(NewDraftCode(folder()), "DFT3");
-  EXPECT_EQ(NewRefundCode(folder()), "RFD1");
-  EXPECT_EQ(NewRefundCode(folder()), "RFD2");
+  EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "10000");
+  EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "10001");
+  EXPECT_EQ(StoreNewDraft(folder(), Fields("2")), "DFT2");
+  EXPECT_EQ(NextDraftCode(folder()), "DFT2");
+  EXPECT_EQ(StoreNewDraft(folder(), Fields("2")), "DFT3");
+  EXPECT_EQ(StoreNewRefund(folder(), Fields("1")), "RFD1");
+  EXPECT_EQ(StoreNewRefund(folder(), Fields("1")), "RFD2");
+  EXPECT_EQ(testing::ReadFile(folder().transactions_path() + "/10001.dat"), "Status=1");
 }
 
 TEST_F(TransactionStoreTest, NumberingPrefixAndTakenCodes) {
@@ -242,19 +249,24 @@ TEST_F(TransactionStoreTest, NumberingPrefixAndTakenCodes) {
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetText(kNumberPrefixField, "dft");
+    ASSERT_TRUE(settings.Flush());
   }
-  EXPECT_EQ(NewSaleCode(folder()), "dft-10000");
-  EXPECT_EQ(NewSaleCode(folder()), "dft-10001");
+  EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "dft-10000");
+  EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "dft-10001");
   {
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetText(kNumberPrefixField, "");
     settings.SetInt(kNumberField, 10005);
+    ASSERT_TRUE(settings.Flush());
   }
   testing::WriteFile(folder().transactions_path() + "/10005.dat", "Status=1");
+  testing::WriteFile(folder().transactions_path() + "/10006.dat", "");  // a killed claim
   testing::WriteFile(folder().drafts_path() + "/DFT2.dat", "Status=2");
-  EXPECT_EQ(NewSaleCode(folder()), "10006");
-  EXPECT_EQ(NewDraftCode(folder()), "DFT3");  // an existing draft is never overwritten
+  EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "10006");
+  EXPECT_EQ(testing::ReadFile(folder().transactions_path() + "/10005.dat"), "Status=1");
+  EXPECT_EQ(StoreNewDraft(folder(), Fields("2")),
+            "DFT3");  // an existing draft is never overwritten
   Record settings;
   OpenTransactionSettings(data_folder(), settings);
   EXPECT_EQ(settings.GetInt(kNumberField), 10007);

@@ -1,6 +1,7 @@
 #include "store/record.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -41,7 +42,7 @@ TEST_F(RecordTest, WritesPercentEncodedPairsInFieldOrder) {
   record.NewWithKey(table_, "joe");
   record.SetText("Name", "Joe's Café");
   record.SetText("Qty", "3");
-  record.Close();
+  ASSERT_TRUE(record.Flush());
   EXPECT_EQ(ReadFile(FileOf("joe")), "Name=Joe%27s%20Caf%C3%A9&Qty=3");
 }
 
@@ -55,7 +56,7 @@ TEST_F(RecordTest, EncodesEveryByteOutsideTheUnreservedSet) {
 TEST_F(RecordTest, ReadsLeniently) {
   struct Case {
     const char* what;
-    const char* text;
+    std::string text;
     std::vector<std::pair<std::string, std::string>> fields;
   };
   const std::string long_name(70, 'N');
@@ -71,7 +72,9 @@ TEST_F(RecordTest, ReadsLeniently) {
       {"value keeps later '='", "A=x=y", {{"A", "x=y"}}},
       {"invalid UTF-8 becomes U+FFFD", "A=%FFz", {{"A", "\xEF\xBF\xBDz"}}},
       {"escaped separators are data", "A%3DB=%26", {{"A=B", "&"}}},
-      {"empty text", "", {}},
+      {"raw zero byte dropped as an escaped one is",
+       std::string("A=a\0b&B=1", 9),
+       {{"A", "ab"}, {"B", "1"}}},
   };
   for (const Case& c : cases) {
     Record record;
@@ -94,6 +97,7 @@ TEST_F(RecordTest, AwkwardValuesRoundTrip) {
     record.NewWithKey(table_, "k");
     record.SetText("V", value);
     record.SetText("Name with space=&", "x");
+    ASSERT_TRUE(record.Flush());
   }
   Record record;
   ASSERT_TRUE(record.Open(table_, "k"));
@@ -107,7 +111,7 @@ TEST_F(RecordTest, FirstOccurrenceOfANameCounts) {
   Load(record, "A=1&A=2&B=x");
   EXPECT_EQ(record.GetText("A"), "1");
   record.SetText("A", "3");
-  record.Close();
+  ASSERT_TRUE(record.Flush());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=3&A=2&B=x");
 }
 
@@ -212,6 +216,30 @@ TEST_F(RecordTest, LargeRecordsKeepFirstMatchLookupAcrossChanges) {
   EXPECT_EQ(record.Fields().size(), 301u);
 }
 
+TEST_F(RecordTest, LoadedLargeRecordsReadTheFirstOfEqualNames) {
+  // Names of every length from 1 to 40 bytes, each written twice; after a few
+  // lookups the record answers from its name index, which must agree.
+  std::string text;
+  std::vector<std::string> names;
+  for (int length = 1; length <= 40; ++length) {
+    std::string name(static_cast<size_t>(length), static_cast<char>('a' + length % 26));
+    name.back() = 'X';
+    names.push_back(name);
+    text += name + "=" + std::to_string(length) + "&";
+  }
+  for (const std::string& name : names) text += name + "=-1&";
+  text.pop_back();
+  WriteFile(FileOf("big"), text);
+  Record record;
+  ASSERT_TRUE(record.Open(table_, "big"));
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(record.GetInt(names[i]), static_cast<int>(i) + 1) << names[i];
+    }
+    EXPECT_FALSE(record.Has("Missing"));
+  }
+}
+
 // --- Saving ---------------------------------------------------------------
 
 TEST_F(RecordTest, SettingTheSameValueCausesNoWrite) {
@@ -248,7 +276,7 @@ TEST_F(RecordTest, DeletedFieldsStayGoneAcrossLaterSaves) {
   EXPECT_EQ(ReadFile(FileOf("r")), "A=9&D=4&B=new");
   EXPECT_EQ(record.GetText("B"), "new");
   record.SetOrDeleteFlag("Flag", true);
-  record.Close();
+  ASSERT_TRUE(record.Flush());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=9&D=4&B=new&Flag=1");
 }
 
@@ -265,7 +293,7 @@ TEST_F(RecordTest, SaveMergesWithWhatOtherWritersSaved) {
   EXPECT_EQ(ReadFile(FileOf("r")), "A=first&B=second&C=3&New=x");
   EXPECT_EQ(second.GetText("A"), "first");  // the unchanged field took the file's value
   first.SetText("C", "c");
-  first.Close();
+  ASSERT_TRUE(first.Flush());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=first&B=second&C=c&New=x");
 }
 
@@ -278,9 +306,11 @@ TEST_F(RecordTest, NewRecordsTakeTheLowestFreeNumber) {
     return record.key();
   };
   EXPECT_EQ(save_new(), "1");
-  WriteFile(FileOf("3"), "");
+  WriteFile(FileOf("3"), "Y=1");
+  WriteFile(FileOf("4"), "");  // a name a killed save claimed: no record
   EXPECT_EQ(save_new(), "2");
   EXPECT_EQ(save_new(), "4");
+  EXPECT_EQ(ReadFile(FileOf("3")), "Y=1");
   EXPECT_EQ(ReadFile(FileOf("2")), "X=1");
 }
 
@@ -303,6 +333,7 @@ TEST_F(RecordTest, SetKeyRenamesTheFileAtTheNextSave) {
     record.SetKey("CARD-7");
     EXPECT_EQ(record.stored_key(), "1");
     record.SetText("B", "2");
+    ASSERT_TRUE(record.Flush());
   }
   EXPECT_FALSE(Record::Exists(table_, "1"));
   EXPECT_EQ(ReadFile(FileOf("CARD-7")), "A=1&B=2");
@@ -342,16 +373,17 @@ TEST_F(RecordTest, OpeningModes) {
   WriteFile(FileOf("there"), "A=1");
   record.NewWithKey(table_, "there");
   record.SetText("B", "2");
-  record.Close();
+  ASSERT_TRUE(record.Flush());
   // Merged into the existing file: fields of the file not held here come after.
   EXPECT_EQ(ReadFile(FileOf("there")), "B=2&A=1");
 
   record.NewWithKey(table_, "");
   EXPECT_FALSE(record.bound());
 
+  // An empty file is a name claimed by a save that never finished: no record.
   WriteFile(FileOf("empty"), "");
-  EXPECT_TRUE(record.Open(table_, "empty"));
-  EXPECT_TRUE(record.Fields().empty());
+  EXPECT_FALSE(record.Open(table_, "empty"));
+  EXPECT_FALSE(Record::Exists(table_, "empty"));
 }
 
 TEST_F(RecordTest, CopyFieldsFromAndTakeOver) {
@@ -377,7 +409,7 @@ TEST_F(RecordTest, CopyFieldsFromAndTakeOver) {
   EXPECT_TRUE(source.Fields().empty());
   EXPECT_FALSE(source.modified());
   EXPECT_TRUE(source.bound());
-  taker.Close();
+  ASSERT_TRUE(taker.Flush());
   EXPECT_EQ(ReadFile(FileOf("src")), "A=1");
 }
 
@@ -456,7 +488,7 @@ TEST_F(RecordTest, KeysThatWouldEscapeTheTableAreRefused) {
 
 // --- Enumeration ----------------------------------------------------------
 
-TEST_F(RecordTest, EnumeratorVisitsEveryRecordAndFlushesChanges) {
+TEST_F(RecordTest, EnumeratorVisitsEveryRecordWhoseChangesAreFlushed) {
   for (int i = 1; i <= 5; ++i) WriteFile(FileOf(std::to_string(i)), "N=" + std::to_string(i));
   WriteFile(table_ + "/.~0123456789abcdef.tmp", "N=99");
   WriteFile(table_ + "/notes.txt", "N=98");
@@ -469,6 +501,7 @@ TEST_F(RecordTest, EnumeratorVisitsEveryRecordAndFlushesChanges) {
     keys.insert(record.key());
     sum += record.GetInt("N");
     record.SetText("Seen", "1");
+    ASSERT_TRUE(record.Flush());
   }
   EXPECT_EQ(keys, (std::set<std::string>{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(sum, 15);
@@ -597,6 +630,84 @@ TEST_F(RecordTest, CipherKeysAreSettings) {
   plain.SetText("P", own.GetText("P"));
   EXPECT_NE(plain.GetSecureText("P"), "secret");
   EXPECT_EQ(own.GetSecureText("P"), "secret");
+}
+
+// --- Failed saves, files that are no records -------------------------------
+
+TEST_F(RecordTest, AFailedSaveIsNeverWrittenLater) {
+  WriteFile(FileOf("r"), "A=1");
+  {
+    Record record;
+    ASSERT_TRUE(record.Open(table_, "r"));
+    record.SetText("A", "2");
+    {
+      testing::UnwritableTable broken(table_);
+      EXPECT_FALSE(record.Flush());
+      EXPECT_TRUE(record.modified());
+    }
+    record.Close();  // the caller was told: nothing is saved behind its back
+    record.Open(table_, "r");
+    record.SetText("A", "3");
+  }  // nor by the destructor
+  EXPECT_EQ(ReadFile(FileOf("r")), "A=1");
+}
+
+TEST_F(RecordTest, NewRecordsAppearWholeOrNotAtAll) {
+  {
+    testing::UnwritableTable broken(table_);
+    Record keyed, numbered;
+    keyed.NewWithKey(table_, "k");
+    keyed.SetText("A", "1");
+    EXPECT_FALSE(keyed.Flush());
+    numbered.New(table_);
+    numbered.SetText("A", "1");
+    EXPECT_FALSE(numbered.Flush());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(table_));
+  // A record created by another writer between the check and the save is merged.
+  Record mine;
+  mine.NewWithKey(table_, "k");
+  mine.SetText("Mine", "1");
+  WriteFile(FileOf("k"), "Theirs=1");
+  ASSERT_TRUE(mine.Flush());
+  EXPECT_EQ(ReadFile(FileOf("k")), "Mine=1&Theirs=1");
+  EXPECT_EQ(CreateRecordFile(table_, "k", {{"X", "1", false, false}}), CreateResult::kExists);
+  EXPECT_EQ(ReadFile(FileOf("k")), "Mine=1&Theirs=1");
+}
+
+TEST_F(RecordTest, OnlyRegularFilesAreRecords) {
+  // Each is refused at once: a pipe would block the open for ever, a link
+  // could point anywhere, a folder holds no fields.
+  std::string outside = root() + "/outside.dat";
+  WriteFile(outside, "Secret=1");
+  ASSERT_EQ(mkfifo(FileOf("fifo").c_str(), 0660), 0);
+  ASSERT_EQ(symlink(outside.c_str(), FileOf("link").c_str()), 0);
+  std::filesystem::create_directory(FileOf("dir"));
+  for (const char* key : {"fifo", "link", "dir"}) {
+    SCOPED_TRACE(key);
+    Record record;
+    EXPECT_FALSE(record.Open(table_, key));
+    EXPECT_FALSE(Record::Exists(table_, key));
+    record.OpenOrNew(table_, key);
+    record.SetText("A", "1");
+    EXPECT_FALSE(record.Flush());
+  }
+  EXPECT_EQ(ReadFile(outside), "Secret=1");
+  Record walked;
+  RecordEnumerator walk(table_, walked);
+  EXPECT_FALSE(walk.Next());
+}
+
+TEST_F(RecordTest, FieldNamesLongerThanReadingKeepsAreRefused) {
+  Record record;
+  record.NewWithKey(table_, "r");
+  EXPECT_TRUE(record.SetText(std::string(63, 'n'), "1"));
+  EXPECT_FALSE(record.SetText(std::string(64, 'n'), "2"));
+  // 62 letters and one character of two UTF-16 units make 64 units.
+  EXPECT_FALSE(record.SetText(std::string(62, 'n') + "\xF0\x9F\x98\x80", "3"));
+  EXPECT_FALSE(record.SetText("", "4"));
+  ASSERT_TRUE(record.Flush());
+  EXPECT_EQ(ReadFile(FileOf("r")), std::string(63, 'n') + "=1");
 }
 
 }  // namespace

@@ -27,11 +27,13 @@ TEST_F(TableTest, TablePathCreatesASharedDirectory) {
   EXPECT_EQ(st.st_mode & 07777, 02770u);
 }
 
-TEST_F(TableTest, RecordPathJoinsAndCuts) {
+TEST_F(TableTest, RecordPathJoinsAndNeverCuts) {
   EXPECT_EQ(RecordPath("/d/Items", "A1"), "/d/Items/A1.dat");
   EXPECT_EQ(RecordPath("/d/Items/", "A1"), "/d/Items/A1.dat");
   EXPECT_EQ(RecordPath("/d/Items\\", "A1"), "/d/Items\\A1.dat");
-  EXPECT_EQ(RecordPath("/d", std::string(300, 'k')).size(), 259u);
+  // A cut path would name another file ("10000.da"): such a path is refused.
+  EXPECT_EQ(RecordPath("/" + std::string(20, 'd'), std::string(250, 'k')), "");
+  EXPECT_EQ(RecordPath("/d", "a/b"), "");
 }
 
 TEST_F(TableTest, RecordsWhosePathWouldBeCutAreRefused) {

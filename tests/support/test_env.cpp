@@ -10,10 +10,25 @@
 #include "platform/shared_file.h"
 
 namespace zentil::testing {
+namespace {
+
+// The programs the tests run and the environment they expect, set before any
+// test starts unless the caller's environment already says otherwise. Set
+// here rather than through ctest, so that a test program run by hand behaves
+// as it does under ctest.
+const bool kEnvironmentSet = [] {
+  setenv("ZENTILCTL", ZENTIL_TEST_ZENTILCTL, 0);
+  setenv("ZENTIL_PAY_SIMULATOR", ZENTIL_TEST_PAY_SIMULATOR, 0);
+  setenv("LANG", "C.UTF-8", 0);
+  setenv("TZ", "UTC", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return true;
+}();
+
+}  // namespace
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zentil-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   path_ = made != nullptr ? made : "";
 }
@@ -100,6 +115,30 @@ int ScriptedPrompter::Ask(const std::string& title, const std::string& text,
 
 void ScriptedPrompter::Tell(const std::string& title, const std::string& text, PromptIcon) {
   log_.push_back("! " + title + " | " + text);
+}
+
+UnwritableTable::UnwritableTable(std::string table_path)
+    : path_(std::move(table_path)), aside_(path_ + ".aside") {
+  std::filesystem::create_directories(path_);
+  std::filesystem::rename(path_, aside_);
+  WriteFile(path_, "not a folder");
+}
+
+UnwritableTable::~UnwritableTable() {
+  std::filesystem::remove(path_);
+  std::filesystem::rename(aside_, path_);
+}
+
+std::vector<std::string> EmptyFilesIn(const std::string& folder) {
+  std::vector<std::string> empty;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && entry.file_size() == 0 &&
+        entry.path().extension() == ".dat") {
+      empty.push_back(entry.path().filename().string());
+    }
+  }
+  return empty;
 }
 
 }  // namespace zentil::testing

@@ -80,6 +80,24 @@ class ScriptedPrompter : public Prompter {
   std::vector<std::string> log_;
 };
 
+// Makes one table folder unwritable while it lives: the folder is moved aside
+// and a plain file takes its name, so every create, save and rename in it
+// fails (also for root, whom folder modes do not stop). Restored at the end.
+class UnwritableTable {
+ public:
+  explicit UnwritableTable(std::string table_path);
+  ~UnwritableTable();
+  UnwritableTable(const UnwritableTable&) = delete;
+  UnwritableTable& operator=(const UnwritableTable&) = delete;
+
+ private:
+  std::string path_;
+  std::string aside_;
+};
+
+// The names of the record files (<key>.dat) in `folder` that are empty.
+std::vector<std::string> EmptyFilesIn(const std::string& folder);
+
 }  // namespace zentil::testing
 
 #endif  // ZENTIL_TESTS_SUPPORT_TEST_ENV_H_

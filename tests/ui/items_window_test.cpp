@@ -32,30 +32,24 @@ class ItemsUiTest : public UiTest {
     Record tax;
     tax.OpenOrNew(TablePath(data_folder(), kMiscTable), kTaxRecord);
     WriteTaxSettings(tax, taxes);
-    tax.Close();
+    EXPECT_TRUE(tax.Flush());
   }
   void AddItem(const std::string& code, const std::string& description, Money value) {
     Record item;
     item.NewWithKey(ItemsTablePath(data_folder()), code);
     item.SetText(kItemDescriptionField, description);
     item.SetInt64(kItemValueField, value);
-    item.Close();
+    EXPECT_TRUE(item.Flush());
   }
   ItemRecord Load(const std::string& code) {
     ItemRecord item;
     EXPECT_TRUE(LoadItem(data_folder(), code, &item)) << code;
     return item;
   }
-  std::vector<std::string> Codes(const ItemsWindow& window) {
-    std::vector<std::string> codes;
-    for (int i = 0; i < window.list()->topLevelItemCount(); ++i) {
-      codes.push_back(window.list()->topLevelItem(i)->text(0).toStdString());
-    }
-    return codes;
-  }
+  std::vector<std::string> Codes(const ItemsWindow& window) { return ColumnTexts(window); }
   void SelectRows(ItemsWindow& window, const std::vector<int>& rows) {
-    window.list()->clearSelection();
-    for (int row : rows) window.list()->topLevelItem(row)->setSelected(true);
+    ASSERT_TRUE(WaitForRows(window));
+    window.SelectRows(rows);
   }
   StaffActor Admin() { return StaffActor{"1", kAdministratorLevel, true}; }
 };
@@ -167,10 +161,14 @@ TEST_F(ItemsUiTest, SearchFiltersByCodeOrDescription) {
   ItemsWindow window(folder(), Admin(), prompter_);
   window.show();
   EXPECT_EQ(window.windowTitle(), "Zentil Point of Sale Software Items");
-  ASSERT_EQ(window.list()->columnCount(), 6);
-  EXPECT_EQ(window.list()->headerItem()->text(5), "Last Used");
+  ASSERT_EQ(window.model()->columnCount(), 6);
+  EXPECT_EQ(window.model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Last Used");
   EXPECT_EQ(Codes(window), (std::vector<std::string>{"ABC", "PEAR", "XYZ"}));
-  EXPECT_EQ(window.list()->topLevelItem(0)->text(3), "$1.00");
+  EXPECT_EQ(window.CellText(0, 3), "$1.00");
+  // Amounts line up on the right; texts on the left.
+  EXPECT_EQ(window.model()->index(0, 3).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+            Qt::AlignRight);
+  EXPECT_FALSE(window.model()->index(0, 1).data(Qt::TextAlignmentRole).isValid());
   EXPECT_FALSE(window.clear_button()->isEnabled());
 
   KeyClicks(window.search_edit(), "APPLE");
@@ -229,7 +227,7 @@ TEST_F(ItemsUiTest, DeleteKeyAsksThenRemovesTheSelectedRows) {
             "? Delete Items | Are you sure you want to delete the selected item(s)? | Delete | "
             "Cancel");
   // The row index is kept across the refill.
-  EXPECT_TRUE(window.list()->topLevelItem(0)->isSelected());
+  EXPECT_EQ(window.SelectedKeys(), (std::vector<std::string>{"B2"}));
 
   // Typing in the search box never deletes.
   window.search_edit()->setFocus();
@@ -250,9 +248,8 @@ TEST_F(ItemsUiTest, TaxCellWritesTheChoiceAtOnce) {
   MaybeScreenshot(&window, "items_window_tax_cell");
   window.tax_cell_box()->setCurrentIndex(2);
   emit window.tax_cell_box()->activated(2);
-  QCoreApplication::processEvents();
   EXPECT_EQ(Load("A1").tax_code, 2);
-  EXPECT_EQ(window.list()->topLevelItem(0)->text(2), "GST");
+  EXPECT_EQ(ColumnTexts(window, 2), (std::vector<std::string>{"GST"}));
 }
 
 TEST_F(ItemsUiTest, EditOpensTheItemDialogAndReselectsTheRenamedRow) {
@@ -268,16 +265,31 @@ TEST_F(ItemsUiTest, EditOpensTheItemDialogAndReselectsTheRenamedRow) {
     dialog->code_edit()->setText("Z9");
     dialog->ok_button()->click();
   });
-  emit window.list()->itemDoubleClicked(window.list()->topLevelItem(0), 0);
+  emit window.list()->doubleClicked(window.model()->index(0, 0));
   EXPECT_EQ(Codes(window), (std::vector<std::string>{"B2", "Z9"}));
-  EXPECT_TRUE(window.list()->topLevelItem(1)->isSelected());
+  EXPECT_EQ(window.SelectedKeys(), (std::vector<std::string>{"Z9"}));
   EXPECT_FALSE(ItemExists(data_folder(), "A1"));
+}
+
+TEST_F(ItemsUiTest, TheOpenListFollowsSavesFromElsewhereAndKeepsItsSearch) {
+  AddItem("A1", "Green tea", 100);
+  ItemsWindow window(folder(), Admin(), prompter_);
+  window.show();
+  ASSERT_TRUE(WaitForRows(window));
+  window.search_edit()->setText("tea");
+  // Another till saves two items; the window reloads by itself and the
+  // search still applies.
+  AddItem("B2", "Black tea", 200);
+  AddItem("C3", "Coffee", 300);
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.RowCount() == 2; }, 10000));
+  EXPECT_EQ(Codes(window), (std::vector<std::string>{"A1", "B2"}));
+  EXPECT_EQ(window.model()->loaded_rows(), 3u);
 }
 
 TEST_F(ItemsUiTest, NobodyLoggedOnSeesNothing) {
   AddItem("A1", "One", 100);
   ItemsWindow window(folder(), StaffActor{}, prompter_);
-  EXPECT_EQ(window.list()->topLevelItemCount(), 0);
+  EXPECT_TRUE(Codes(window).empty());
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   for (QAction* action : menu->actions()) {
     if (!action->isSeparator()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();

@@ -57,20 +57,11 @@ class PeopleUiTest : public UiTest {
               std::nullopt);
   }
   StaffActor Actor(const std::string& key) { return CurrentStaff(data_folder(), key); }
-  void SelectKey(QTreeWidget* list, const std::string& key) {
-    list->clearSelection();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list->topLevelItem(i);
-      if (item->data(0, Qt::UserRole).toString().toStdString() == key) item->setSelected(true);
-    }
+  void SelectKey(ListWindow& window, const std::string& key) {
+    ASSERT_TRUE(WaitForRows(window));
+    window.SelectKey(key);
   }
-  std::vector<std::string> FirstColumn(QTreeWidget* list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      texts.push_back(list->topLevelItem(i)->text(0).toStdString());
-    }
-    return texts;
-  }
+  std::vector<std::string> FirstColumn(const ListWindow& window) { return ColumnTexts(window); }
 
   std::string root_, sam_, tess_;
   RecordingMail mail_;
@@ -81,10 +72,10 @@ TEST_F(PeopleUiTest, AdministratorEditsASalespersonThroughTheWindow) {
   SalespeopleWindow window(data_folder(), Actor(root_), prompter_, mail_, &dialer_);
   window.show();
   EXPECT_EQ(window.windowTitle(), "Zentil Point of Sale Software Salespeople");
-  EXPECT_EQ(FirstColumn(window.list()), (std::vector<std::string>{"Admin", "Seller", "Till"}));
+  EXPECT_EQ(FirstColumn(window), (std::vector<std::string>{"Admin", "Seller", "Till"}));
   MaybeScreenshot(&window, "salespeople_window");
 
-  SelectKey(window.list(), sam_);
+  SelectKey(window, sam_);
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   ASSERT_NE(MenuAction(menu.get(), "&Edit this Salesperson..."), nullptr);
   EXPECT_TRUE(MenuAction(menu.get(), "&Edit this Salesperson...")->isEnabled());
@@ -106,14 +97,14 @@ TEST_F(PeopleUiTest, AdministratorEditsASalespersonThroughTheWindow) {
   ASSERT_TRUE(LoadStaffMember(data_folder(), sam_, &sam));
   EXPECT_EQ(sam.phone, "555 9999");
   EXPECT_EQ(sam.privileges, kAdministratorLevel);
-  EXPECT_EQ(window.list()->selectedItems().size(), 1);
-  EXPECT_EQ(window.list()->selectedItems().front()->text(2), "555 9999");
+  EXPECT_EQ(ColumnTexts(window, 2), (std::vector<std::string>{"", "555 9999", "555 0200"}));
+  EXPECT_EQ(window.SelectedKeys(), (std::vector<std::string>{sam_}));
 }
 
 TEST_F(PeopleUiTest, SalespersonCannotEditOthersNorRaiseItself) {
   SalespeopleWindow window(data_folder(), Actor(sam_), prompter_, mail_, &dialer_);
   window.show();
-  SelectKey(window.list(), tess_);
+  SelectKey(window, tess_);
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   EXPECT_FALSE(MenuAction(menu.get(), "&Edit this Salesperson...")->isEnabled());
   EXPECT_FALSE(MenuAction(menu.get(), "&Delete this Salesperson...")->isEnabled());
@@ -177,11 +168,11 @@ TEST_F(PeopleUiTest, PickerReturnsTheChosenSalesperson) {
   SalespeopleWindow window(data_folder(), Actor(sam_), prompter_, mail_, &dialer_,
                            SalespeopleWindow::Mode::kPicker);
   window.show();
-  SelectKey(window.list(), tess_);
+  SelectKey(window, tess_);
   window.SelectSelected();  // a salesperson picks only itself
   EXPECT_TRUE(window.picked_key().empty());
   EXPECT_TRUE(window.isVisible());
-  SelectKey(window.list(), sam_);
+  SelectKey(window, sam_);
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   EXPECT_EQ(menu->actions().front()->text(), "&Select Salesperson");
   menu->actions().front()->trigger();
@@ -193,14 +184,14 @@ TEST_F(PeopleUiTest, PickerReturnsTheChosenSalesperson) {
 TEST_F(PeopleUiTest, SearchAndNobodyLoggedOn) {
   SalespeopleWindow window(data_folder(), Actor(root_), prompter_, mail_, &dialer_);
   KeyClicks(window.search_edit(), "TILL");
-  EXPECT_EQ(FirstColumn(window.list()), (std::vector<std::string>{"Till"}));
+  EXPECT_EQ(FirstColumn(window), (std::vector<std::string>{"Till"}));
   window.search_edit()->setText("0100");
-  EXPECT_EQ(FirstColumn(window.list()), (std::vector<std::string>{"Seller"}));
+  EXPECT_EQ(FirstColumn(window), (std::vector<std::string>{"Seller"}));
   window.clear_button()->click();
-  EXPECT_EQ(window.list()->topLevelItemCount(), 3);
+  EXPECT_EQ(FirstColumn(window).size(), 3u);
 
   SalespeopleWindow nobody(data_folder(), StaffActor{}, prompter_, mail_, &dialer_);
-  EXPECT_EQ(nobody.list()->topLevelItemCount(), 0);
+  EXPECT_TRUE(FirstColumn(nobody).empty());
 }
 
 TEST_F(PeopleUiTest, CustomerDialogRefusesAPhoneAloneThenAdds) {
@@ -236,14 +227,14 @@ TEST_F(PeopleUiTest, CustomerPickedForTheSale) {
                    [&picked](const QString& key) { picked.push_back(key); });
   window.show();
   EXPECT_EQ(window.windowTitle(), "Zentil Point of Sale Software Customers");
-  EXPECT_EQ(FirstColumn(window.list()), (std::vector<std::string>{"Lee Jones", "Pat Smith"}));
+  EXPECT_EQ(FirstColumn(window), (std::vector<std::string>{"Lee Jones", "Pat Smith"}));
   MaybeScreenshot(&window, "customers_window");
-  SelectKey(window.list(), pat);
+  SelectKey(window, pat);
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   QStringList texts;
   for (QAction* action : menu->actions()) texts << action->text();
   EXPECT_EQ(texts, (QStringList{"Select", "Add New Customer", "Delete", "Edit"}));
-  emit window.list()->itemDoubleClicked(window.list()->selectedItems().front(), 0);
+  emit window.list()->doubleClicked(window.list()->currentIndex());
   EXPECT_EQ(window.picked_key(), pat);
   EXPECT_EQ(picked, (std::vector<QString>{QString::fromStdString(pat)}));
   EXPECT_FALSE(window.isVisible());
@@ -254,11 +245,12 @@ TEST_F(PeopleUiTest, CustomersDeletedAfterOneQuestion) {
   ASSERT_EQ(SaveCustomer(data_folder(), "", {"A", "One", "", "", ""}, &a), std::nullopt);
   ASSERT_EQ(SaveCustomer(data_folder(), "", {"B", "Two", "", "", ""}, &b), std::nullopt);
   CustomersWindow window(data_folder(), prompter_);
+  ASSERT_TRUE(WaitForRows(window));
   window.list()->selectAll();
   prompter_.Answer("Delete");
   window.DeleteSelected();
   EXPECT_EQ(prompter_.log().size(), 1u);
-  EXPECT_EQ(window.list()->topLevelItemCount(), 0);
+  EXPECT_TRUE(FirstColumn(window).empty());
   EXPECT_FALSE(LoadCustomer(data_folder(), a).has_value());
 }
 

@@ -2,7 +2,9 @@
 // the Quick Start wizard, logon and the commands of each level, the request
 // socket and a second start forwarding its arguments.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QWizard>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 
@@ -23,11 +26,11 @@
 #include "store/table.h"
 #include "support/test_env.h"
 #include "ui/common/balloon.h"
+#include "ui/people/logon_dialog.h"
+#include "ui/people/mail_client.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/sales/transaction_window.h"
 #include "ui/shell/application.h"
-#include "ui/shell/logon_dialog.h"
-#include "ui/shell/mail_client.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup_wizards.h"
 
@@ -350,6 +353,43 @@ TEST_F(ShellTest, RequestSocketRoundTrip) {
   EXPECT_FALSE(junk.get());
   EXPECT_EQ(ask({}, &text), -2);
   EXPECT_EQ(text, "Command Not Specified.");
+}
+
+// Ten peers that connect to each socket and say nothing never hold up the
+// window: a request is answered and a second start's arguments arrive at once.
+TEST_F(ShellTest, IdleConnectionsDoNotFreezeTheWindow) {
+  MakeBusiness();
+  MainWindow window(prompter_);
+  ASSERT_TRUE(window.Initialize());
+  MessageServer instance;
+  MessageServer requests;
+  ASSERT_EQ(instance.Listen(InstanceSocketPath()), MessageServer::ListenResult::kListening);
+  ASSERT_EQ(requests.Listen(RequestSocketPath()), MessageServer::ListenResult::kListening);
+  ASSERT_TRUE(ServeMainWindow(window, instance, requests));
+  std::vector<int> idle;
+  for (const std::string& path : {InstanceSocketPath(), RequestSocketPath()}) {
+    for (int i = 0; i < 10; ++i) {
+      int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, path.c_str());
+      ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+      idle.push_back(fd);
+    }
+  }
+  std::string text;
+  auto reply = std::async(std::launch::async, [&text] {
+    return SendRequest({"-testapi", "busy"}, &text, 1000);
+  });
+  EXPECT_TRUE(PumpUntil(
+      [&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(reply.get(), 0);
+  EXPECT_EQ(text, "API Test OK [busy].");
+
+  const std::vector<std::string> args = {"zentil", "-version"};
+  ASSERT_TRUE(ForwardCommandLine(args));
+  EXPECT_TRUE(PumpUntil([&] { return window.last_forwarded() == args; }));
+  for (int fd : idle) close(fd);
 }
 
 TEST_F(ShellTest, SecondStartForwardsItsArguments) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app/gateway_options_page.h"
+#include "ui/app/link_options_page.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 
@@ -20,6 +21,7 @@ OptionsDialog::OptionsDialog(DataFolder& folder, Prompter& prompter, QWidget* pa
   AddPage("Taxes", taxes_);
   AddPage("Transaction", transaction_);
   AddPage("Credit Card Gateway", new GatewayOptionsPage(folder_, prompter_, tabs_));
+  AddPage("Inventory Link", new LinkOptionsPage(folder_, prompter_, tabs_));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);
@@ -47,7 +49,7 @@ void OptionsDialog::SaveAll() {
     if (result.error) {
       QWidget* control = page->Control(result.error->field);
       if (result.error->title.empty()) {
-        ShowBalloon(control, Q(result.error->message));
+        ShowFieldError(*result.error, {}, control);
       } else {
         prompter_.Tell(result.error->title, result.error->message, PromptIcon::kWarning);
         control->setFocus();

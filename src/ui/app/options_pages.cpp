@@ -188,6 +188,10 @@ TaxesOptionsPage::TaxesOptionsPage(const DataFolder& folder, QWidget* parent)
     SetTaxCount(changed, count);
     ShowCount(changed);
   });
+  // The default-tax choices carry the tax names: a rename shows there at once.
+  for (QLineEdit* name : names_) {
+    connect(name, &QLineEdit::textChanged, this, [this] { ShowCount(CurrentForm()); });
+  }
 }
 
 TaxesPageForm TaxesOptionsPage::CurrentForm() const {

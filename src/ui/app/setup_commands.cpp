@@ -100,6 +100,10 @@ void SetupCommands::OpenSalespeople(const StaffActor& actor) {
                                          SalespeopleWindow::Mode::kMaintain, owner_);
     salespeople_->setAttribute(Qt::WA_DeleteOnClose);
     connect(salespeople_, &SalespeopleWindow::ActorChanged, this, &SetupCommands::ActorChanged);
+    connect(salespeople_, &SalespeopleWindow::SalespersonAdded, this, [this] {
+      CompleteStaffTask(folder_.path());
+      emit TodoChanged();
+    });
   }
   Raise(salespeople_);
 }
@@ -140,6 +144,7 @@ void SetupCommands::Options() {
   // The dialog reloads the settings as it closes; open lists redraw with them.
   connect(&dialog, &OptionsDialog::SettingsReloaded, this, &SetupCommands::RefreshLists);
   if (dialog.exec() != QDialog::Accepted) return;
+  emit OptionsSaved();
   CompleteOptionsTask(folder_.path());
   emit TodoChanged();
 }

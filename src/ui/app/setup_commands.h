@@ -42,6 +42,8 @@ class SetupCommands : public QObject {
   CustomersWindow* customers_window() const { return customers_; }
 
  signals:
+  // The options dialog saved its pages; services that follow the settings restart.
+  void OptionsSaved();
   // The logged-on salesperson's level changed through the salespeople window.
   void ActorChanged();
   // Something the to-do list counts changed (items, salespeople, options).

@@ -41,6 +41,11 @@ class CouponDialog : public QDialog {
   QPushButton* ok_button() const { return ok_; }
 
  private:
+  // The parts of the dialog, top to bottom.
+  QLayout* BuildDetailsForm();
+  QWidget* BuildPriceGroup(const CurrencyFormat& format);
+  QWidget* BuildPercentGroup();
+  QWidget* BuildButtons();
   void Save();
   void KindChanged();
   void TaxChanged();

@@ -90,8 +90,7 @@ void ItemDialog::Save() {
   std::optional<FieldError> error =
       SaveItemForm(folder_.path(), original_code_, form, taxes_, folder_.currency());
   if (error) {
-    auto it = fields_.find(error->field);
-    ShowBalloon(it != fields_.end() ? it->second : code_, Q(error->message));
+    ShowFieldError(*error, fields_, code_);
     return;
   }
   saved_code_ = form.code;

@@ -1,30 +1,25 @@
 // ItemsWindow ("Zentil Point of Sale Software Items"): the catalogue list with
 // its search, context menu, in-place tax cell, edit, delete and the picker
 // mode that hands the selected codes to the sales screen. Rows, search, tax
-// change and delete are the engine's items list; the window keeps only its
-// search text and mode. UI thread only.
+// change and delete are the engine's items list; the window keeps the loaded
+// rows and its mode. UI thread only.
 #ifndef ZENTIL_UI_CATALOGUE_ITEMS_WINDOW_H_
 #define ZENTIL_UI_CATALOGUE_ITEMS_WINDOW_H_
 
 #include <QComboBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
 #include <QStringList>
-#include <QTreeWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "money/data_folder.h"
-#include "money/tax_settings.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
+#include "ui/common/list_window.h"
 
 namespace zentil {
 
-class ItemsWindow : public QDialog {
+class ItemsWindow : public ListWindow {
   Q_OBJECT
 
  public:
@@ -34,7 +29,7 @@ class ItemsWindow : public QDialog {
               Mode mode = Mode::kMaintain, QWidget* parent = nullptr);
 
   // Opens the window as a modal picker; the codes of the rows chosen with
-  // "Select this Item" or a double-click, empty when it was closed.
+  // "Select this Item", a double-click or Enter, empty when it was closed.
   static std::vector<std::string> PickItems(const DataFolder& folder, const StaffActor& actor,
                                             Prompter& prompter, QWidget* parent);
 
@@ -42,22 +37,16 @@ class ItemsWindow : public QDialog {
   // was imported. Without it "Import items from CSV..." is disabled.
   void SetItemImporter(std::function<bool(QWidget*)> importer) { importer_ = std::move(importer); }
 
-  // Re-reads the table; keeps the selected row index.
-  void Refill();
-  // The context menu for the current selection, in its order.
-  QMenu* BuildContextMenu(QWidget* parent);
+  QMenu* BuildContextMenu(QWidget* parent) override;
 
   // Commands of the context menu.
   void AddItem();
   void AddCoupon();
-  void DeleteSelected();
+  void DeleteSelected() override;
   void EditSelected();
   void SelectSelected();
 
   const std::vector<std::string>& picked_codes() const { return picked_; }
-  QTreeWidget* list() const { return list_; }
-  QLineEdit* search_edit() const { return search_; }
-  QPushButton* clear_button() const { return clear_; }
   // The in-place tax box of the selected row, or nullptr.
   QComboBox* tax_cell_box() const { return tax_cell_; }
 
@@ -68,26 +57,22 @@ class ItemsWindow : public QDialog {
   void CatalogueChanged();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void Activate() override;
+  void SelectionChanged() override;
 
  private:
   bool MayView() const;
-  void SearchChanged(const QString& text);
-  void SelectKey(const std::string& code);
-  void PlaceTaxCell();
+  void Changed(const std::string& select_code);
   void TaxCellChosen(const std::string& code, int box_index);
 
   const DataFolder& folder_;
   StaffActor actor_;
   Prompter& prompter_;
   Mode mode_;
-  std::string search_text_;
   std::vector<std::string> picked_;
   std::function<bool(QWidget*)> importer_;
-  QLineEdit* search_;
-  QPushButton* clear_;
-  QTreeWidget* list_;
   QComboBox* tax_cell_ = nullptr;
+  QPersistentModelIndex tax_cell_index_;
 };
 
 }  // namespace zentil

@@ -1,9 +1,14 @@
 #include "ui/common/balloon.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+
+#include "ui/common/qt_text.h"
 
 namespace zentil {
 namespace {
@@ -20,18 +25,57 @@ QPointer<QLabel>& Current() {
 
 constexpr int kBalloonMilliseconds = 6000;
 
+// Set once the event that showed the balloon has been handled: a key press
+// travels up the parents of its widget, and the balloon it caused must
+// survive that trip.
+bool& Armed() {
+  static bool armed = false;
+  return armed;
+}
+
+void HideCurrent() {
+  if (Current()) {
+    Current()->hide();
+    Current()->deleteLater();
+    Current() = nullptr;
+  }
+}
+
+// Watches the whole program while a balloon is up: the next key press or
+// mouse press takes it away (and still reaches its widget).
+class BalloonDismisser : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && Current() && Armed() &&
+        watched != Current()) {
+      HideCurrent();
+    }
+    return false;
+  }
+};
+
+void InstallDismisser() {
+  static BalloonDismisser* dismisser = nullptr;
+  if (dismisser != nullptr || QCoreApplication::instance() == nullptr) return;
+  dismisser = new BalloonDismisser;
+  dismisser->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(dismisser);
+}
+
 }  // namespace
 
 void ShowBalloon(QWidget* field, const QString& text, bool focus, bool beside) {
   LastText() = text;
-  if (Current()) {
-    Current()->hide();
-    Current()->deleteLater();
-  }
+  HideCurrent();
   if (field == nullptr) return;
+  InstallDismisser();
   QWidget* window = field->window();
   auto* label = new QLabel(text, window);
   label->setObjectName("balloon");
+  // Clicks pass through to whatever lies below the balloon.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setFocusPolicy(Qt::NoFocus);
   label->setWordWrap(true);
   label->setMaximumWidth(320);
   label->setStyleSheet(
@@ -53,11 +97,22 @@ void ShowBalloon(QWidget* field, const QString& text, bool focus, bool beside) {
   label->show();
   label->raise();
   Current() = label;
+  Armed() = false;
+  QTimer::singleShot(0, label, [] { Armed() = true; });
   QTimer::singleShot(kBalloonMilliseconds, label, &QLabel::deleteLater);
   if (focus) field->setFocus();
 }
 
+QWidget* ShowFieldError(const FieldError& error, const FieldWidgets& fields, QWidget* fallback) {
+  auto it = fields.find(error.field);
+  QWidget* field = it != fields.end() && it->second != nullptr ? it->second : fallback;
+  ShowBalloon(field, Q(error.message));
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+  return field;
+}
+
 QString LastBalloonText() { return LastText(); }
 void ClearLastBalloon() { LastText().clear(); }
+bool BalloonShown() { return Current() && Current()->isVisible(); }
 
 }  // namespace zentil

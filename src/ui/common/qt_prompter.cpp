@@ -1,6 +1,7 @@
 #include "ui/common/qt_prompter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,10 +46,27 @@ std::unique_ptr<QMessageBox> QtPrompter::MakeBox(const std::string& title, const
   return box;
 }
 
+QWidget* QtPrompter::Owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* focus = QApplication::focusWidget()) return focus->window();
+  return parent_;
+}
+
+void QtPrompter::RunBox(QMessageBox& box) {
+  QPointer<QWidget> had_focus = QApplication::focusWidget();
+  box.exec();
+  if (had_focus && had_focus->isVisible()) {
+    QWidget* window = had_focus->window();
+    window->activateWindow();
+    had_focus->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 int QtPrompter::Ask(const std::string& title, const std::string& text,
                     const std::vector<std::string>& buttons, PromptIcon icon) {
-  std::unique_ptr<QMessageBox> box = MakeBox(title, text, buttons, icon, parent_);
-  box->exec();
+  std::unique_ptr<QMessageBox> box = MakeBox(title, text, buttons, icon, Owner());
+  RunBox(*box);
   // Closing the box without a button answers -1.
   const QList<QAbstractButton*> added = box->buttons();
   QAbstractButton* clicked = box->clickedButton();
@@ -63,7 +81,8 @@ int QtPrompter::Ask(const std::string& title, const std::string& text,
 }
 
 void QtPrompter::Tell(const std::string& title, const std::string& text, PromptIcon icon) {
-  MakeBox(title, text, {}, icon, parent_)->exec();
+  std::unique_ptr<QMessageBox> box = MakeBox(title, text, {}, icon, Owner());
+  RunBox(*box);
 }
 
 }  // namespace zentil

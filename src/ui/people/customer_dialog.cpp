@@ -71,7 +71,7 @@ void CustomerDialog::Save() {
   form.email = S(email_->text());
   std::string saved = key_;
   if (std::optional<FieldError> error = SaveCustomer(folder_, key_, form, &saved)) {
-    ShowBalloon(error->field == kCustEmailField ? email_ : first_name_, Q(error->message));
+    ShowFieldError(*error, {{kCustEmailField, email_}}, first_name_);
     return;
   }
   saved_key_ = saved;

@@ -1,51 +1,41 @@
 #include "ui/people/customers_window.h"
 
-#include <QHeaderView>
-#include <QVBoxLayout>
-
 #include "people/customer.h"
-#include "ui/app/proportional_columns.h"
-#include "ui/common/list_helpers.h"
+#include "store/table.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/customer_dialog.h"
 
 namespace zentil {
 namespace {
 
-void SetColumns(QTreeWidget* list) {
-  std::vector<ListColumn> columns;
+ListWindowSetup Setup(CustomersWindow::Mode mode, const std::string& folder) {
+  ListWindowSetup setup;
+  setup.object_name = "CustomersWindow";
+  setup.title = kCustomersWindowTitle;
+  setup.size = QSize(560, 400);
+  setup.list_name = "CustomersList";
   for (const CustomerColumn& c : CustomerColumns()) {
-    columns.push_back({Q(c.title), c.relative_width});
+    setup.columns.push_back({Q(c.title), c.relative_width});
   }
-  KeepProportionalColumns(list, columns);
+  setup.table_folder = TablePath(folder, kCustomersTable);
+  setup.modal = mode == CustomersWindow::Mode::kPicker;
+  return setup;
 }
 
 }  // namespace
 
 CustomersWindow::CustomersWindow(std::string folder, Prompter& prompter, Mode mode, QWidget* parent)
-    : QDialog(parent), folder_(std::move(folder)), prompter_(prompter), mode_(mode) {
-  setObjectName("CustomersWindow");
-  setWindowTitle(kCustomersWindowTitle);
-  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-  setModal(mode_ == Mode::kPicker);
-  resize(560, 400);
-
-  list_ = BuildListWindowBody(this, "", "", "CustomersList").list;
-  SetColumns(list_);
-
-  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (mode_ == Mode::kPicker) {
-      SelectSelected();
-    } else {
-      EditSelected();
+    : ListWindow(Setup(mode, folder), parent),
+      folder_(std::move(folder)),
+      prompter_(prompter),
+      mode_(mode) {
+  Start([folder = folder_] {
+    std::vector<ListRow> rows;
+    for (CustomerRow& row : ListCustomers(folder)) {
+      rows.push_back({std::move(row.key), std::move(row.columns), {}});
     }
+    return rows;
   });
-  connect(list_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu* menu = BuildContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(list_->viewport()->mapToGlobal(at));
-  });
-  Refill();
 }
 
 std::string CustomersWindow::PickCustomer(const std::string& folder, Prompter& prompter,
@@ -55,26 +45,16 @@ std::string CustomersWindow::PickCustomer(const std::string& folder, Prompter& p
   return window.picked_key();
 }
 
-void CustomersWindow::Refill() {
-  std::vector<ListRow> rows;
-  for (const CustomerRow& row : ListCustomers(folder_)) rows.push_back({row.key, row.columns});
-  FillList(list_, rows);
-}
-
-void CustomersWindow::SelectKey(const std::string& key) {
-  list_->clearSelection();
-  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = list_->topLevelItem(i);
-    if (item->data(0, Qt::UserRole).toString() == Q(key)) {
-      item->setSelected(true);
-      list_->setCurrentItem(item);
-    }
+void CustomersWindow::Activate() {
+  if (mode_ == Mode::kPicker) {
+    SelectSelected();
+  } else {
+    EditSelected();
   }
 }
 
 QMenu* CustomersWindow::BuildContextMenu(QWidget* parent) {
-  const CustomersMenu state =
-      CustomersMenuState(SelectedKeys(list_).size(), mode_ == Mode::kPicker);
+  const CustomersMenu state = CustomersMenuState(SelectedKeys().size(), mode_ == Mode::kPicker);
   auto* menu = new QMenu(parent);
   menu->setObjectName("CustomersMenu");
   if (mode_ == Mode::kPicker) {
@@ -94,14 +74,14 @@ void CustomersWindow::AddCustomer() {
 }
 
 void CustomersWindow::DeleteSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (keys.empty()) return;
   DeleteCustomers(folder_, keys, prompter_);
   Refill();
 }
 
 void CustomersWindow::EditSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (keys.size() != 1) return;
   CustomerDialog dialog(folder_, keys.front(), this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -110,7 +90,7 @@ void CustomersWindow::EditSelected() {
 }
 
 void CustomersWindow::SelectSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (mode_ != Mode::kPicker || !CustomersMenuState(keys.size(), true).select) return;
   picked_key_ = keys.front();
   emit CustomerPicked(Q(picked_key_));

@@ -5,16 +5,14 @@
 #ifndef ZENTIL_UI_PEOPLE_CUSTOMERS_WINDOW_H_
 #define ZENTIL_UI_PEOPLE_CUSTOMERS_WINDOW_H_
 
-#include <QDialog>
-#include <QMenu>
-#include <QTreeWidget>
 #include <string>
 
 #include "platform/prompter.h"
+#include "ui/common/list_window.h"
 
 namespace zentil {
 
-class CustomersWindow : public QDialog {
+class CustomersWindow : public ListWindow {
   Q_OBJECT
 
  public:
@@ -26,28 +24,26 @@ class CustomersWindow : public QDialog {
   // Opens the window as a modal picker; the chosen key, "" when closed.
   static std::string PickCustomer(const std::string& folder, Prompter& prompter, QWidget* parent);
 
-  void Refill();
-  QMenu* BuildContextMenu(QWidget* parent);
+  QMenu* BuildContextMenu(QWidget* parent) override;
 
   void AddCustomer();
-  void DeleteSelected();
+  void DeleteSelected() override;
   void EditSelected();
   void SelectSelected();
 
   const std::string& picked_key() const { return picked_key_; }
-  QTreeWidget* list() const { return list_; }
 
  signals:
   void CustomerPicked(const QString& key);
 
- private:
-  void SelectKey(const std::string& key);
+ protected:
+  void Activate() override;
 
+ private:
   std::string folder_;
   Prompter& prompter_;
   Mode mode_;
   std::string picked_key_;
-  QTreeWidget* list_;
 };
 
 }  // namespace zentil

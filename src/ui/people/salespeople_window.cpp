@@ -1,25 +1,38 @@
 #include "ui/people/salespeople_window.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "people/staff.h"
-#include "ui/app/proportional_columns.h"
-#include "ui/common/list_helpers.h"
+#include "store/table.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/salesperson_dialog.h"
 
 namespace zentil {
 namespace {
 
-void SetColumns(QTreeWidget* list) {
-  std::vector<ListColumn> columns;
+ListWindowSetup Setup(SalespeopleWindow::Mode mode, const std::string& folder) {
+  ListWindowSetup setup;
+  setup.object_name = "SalespeopleWindow";
+  setup.title = kSalespeopleWindowTitle;
+  setup.size = QSize(560, 420);
+  setup.find_label = "Find SalesPerson:";
+  setup.search_name = "FindSalesperson";
+  setup.list_name = "SalespeopleList";
   for (const SalespeopleColumn& c : SalespeopleColumns()) {
-    columns.push_back({Q(c.title), c.relative_width});
+    setup.columns.push_back({Q(c.title), c.relative_width});
   }
-  KeepProportionalColumns(list, columns);
+  setup.table_folder = TablePath(folder, kStaffTable);
+  setup.modal = mode == SalespeopleWindow::Mode::kPicker;
+  return setup;
+}
+
+ListWindow::Loader MakeLoader(const std::string& folder, const StaffActor& actor) {
+  return [folder, actor] {
+    std::vector<ListRow> rows;
+    for (SalespersonRow& row : ListSalespeople(folder, actor, "")) {
+      rows.push_back({std::move(row.key), std::move(row.columns), std::move(row.search_key),
+                      row.root ? 1 : 0});
+    }
+    return rows;
+  };
 }
 
 }  // namespace
@@ -27,72 +40,32 @@ void SetColumns(QTreeWidget* list) {
 SalespeopleWindow::SalespeopleWindow(std::string folder, const StaffActor& actor,
                                      Prompter& prompter, MailClientLauncher& mail,
                                      PhoneDialer* dialer, Mode mode, QWidget* parent)
-    : QDialog(parent),
+    : ListWindow(Setup(mode, folder), parent),
       folder_(std::move(folder)),
       actor_(actor),
       prompter_(prompter),
       mail_(mail),
       dialer_(dialer),
       mode_(mode) {
-  setObjectName("SalespeopleWindow");
-  setWindowTitle(kSalespeopleWindowTitle);
-  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-  setModal(mode_ == Mode::kPicker);
-  resize(560, 420);
-
-  ListWindowBody body = BuildListWindowBody(this, "Find SalesPerson:", "FindSalesperson", "SalespeopleList");
-  search_ = body.search;
-  clear_ = body.clear;
-  list_ = body.list;
-  SetColumns(list_);
-
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    search_text_ = SalespeopleSearchText(text.toStdString());
-    clear_->setEnabled(!search_text_.empty());
-    Refill();
-  });
-  connect(clear_, &QPushButton::clicked, search_, &QLineEdit::clear);
-  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (mode_ == Mode::kPicker) {
-      SelectSelected();
-    } else {
-      EditSelected();
-    }
-  });
-  connect(list_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu* menu = BuildContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(list_->viewport()->mapToGlobal(at));
-  });
-  Refill();
+  Start(MakeLoader(folder_, actor_),
+        [](const QString& typed) { return SalespeopleSearchText(S(typed)); });
 }
 
-void SalespeopleWindow::Refill() {
-  rows_ = ListSalespeople(folder_, actor_, search_text_);
-  std::vector<ListRow> rows;
-  for (const SalespersonRow& row : rows_) rows.push_back({row.key, row.columns});
-  FillList(list_, rows);
+void SalespeopleWindow::Activate() {
+  if (mode_ == Mode::kPicker) {
+    SelectSelected();
+  } else {
+    EditSelected();
+  }
 }
 
 std::vector<SalespersonRow> SalespeopleWindow::SelectedRows() const {
   std::vector<SalespersonRow> selected;
-  for (const std::string& key : SelectedKeys(list_)) {
-    for (const SalespersonRow& row : rows_) {
-      if (row.key == key) selected.push_back(row);
-    }
+  for (const std::string& key : SelectedKeys()) {
+    const ListRow& row = model()->RowAt(model()->RowOfKey(key));
+    selected.push_back({row.cells, row.key, row.tag != 0, row.search_key});
   }
   return selected;
-}
-
-void SalespeopleWindow::SelectKey(const std::string& key) {
-  list_->clearSelection();
-  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = list_->topLevelItem(i);
-    if (item->data(0, Qt::UserRole).toString() == Q(key)) {
-      item->setSelected(true);
-      list_->setCurrentItem(item);
-    }
-  }
 }
 
 QMenu* SalespeopleWindow::BuildContextMenu(QWidget* parent) {
@@ -118,47 +91,55 @@ QMenu* SalespeopleWindow::BuildContextMenu(QWidget* parent) {
   menu->addSeparator();
   menu->addAction("Import Salespeople from CSV...", this,
                   [this] {
-                    if (importer_ && importer_(this)) Refill();
+                    if (importer_ && importer_(this)) Reload();
                   })
       ->setEnabled(state.import_csv && static_cast<bool>(importer_));
   return menu;
+}
+
+// Reads the logged-on salesperson again (an edit may have changed its level)
+// and then the rows it may see.
+void SalespeopleWindow::Reload() {
+  const StaffActor before = actor_;
+  actor_ = CurrentStaff(folder_, actor_.key);
+  SetLoader(MakeLoader(folder_, actor_));
+  Refill();
+  if (actor_.level != before.level) emit ActorChanged();
 }
 
 void SalespeopleWindow::AddSalesperson() {
   if (!MayPerform(actor_, StaffAction::kAddSalesperson)) return;
   SalespersonDialog dialog(folder_, "", actor_, prompter_, mail_, dialer_, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  Refill();
+  Reload();
   SelectKey(dialog.saved_key());
+  emit SalespersonAdded();
 }
 
 void SalespeopleWindow::DeleteSelected() {
-  std::vector<std::string> keys = SelectedKeys(list_);
+  std::vector<std::string> keys = SelectedKeys();
   if (keys.empty()) return;
-  if (DeleteSalespeople(folder_, actor_, keys, prompter_) > 0) Refill();
+  if (DeleteSalespeople(folder_, actor_, keys, prompter_) > 0) Reload();
 }
 
 void SalespeopleWindow::EditSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (keys.size() != 1 || !MayEditSalesperson(folder_, actor_, keys.front())) return;
   SalespersonDialog dialog(folder_, keys.front(), actor_, prompter_, mail_, dialer_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   // An administrator who demoted itself loses its rights at once.
-  const StaffActor before = actor_;
-  actor_ = CurrentStaff(folder_, actor_.key);
-  Refill();
+  Reload();
   SelectKey(keys.front());
-  if (actor_.level != before.level) emit ActorChanged();
 }
 
 void SalespeopleWindow::EmailSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (keys.size() != 1) return;
   EmailSalesperson(folder_, actor_, keys.front(), prompter_, mail_);
 }
 
 void SalespeopleWindow::TelephoneSelected() {
-  const std::vector<std::string> keys = SelectedKeys(list_);
+  const std::vector<std::string> keys = SelectedKeys();
   if (keys.size() != 1) return;
   TelephoneSalesperson(folder_, actor_, keys.front(), prompter_, dialer_);
 }

@@ -6,11 +6,6 @@
 #ifndef ZENTIL_UI_PEOPLE_SALESPEOPLE_WINDOW_H_
 #define ZENTIL_UI_PEOPLE_SALESPEOPLE_WINDOW_H_
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,10 +14,11 @@
 #include "people/privileges.h"
 #include "people/salespeople_list.h"
 #include "platform/prompter.h"
+#include "ui/common/list_window.h"
 
 namespace zentil {
 
-class SalespeopleWindow : public QDialog {
+class SalespeopleWindow : public ListWindow {
   Q_OBJECT
 
  public:
@@ -37,11 +33,10 @@ class SalespeopleWindow : public QDialog {
   // anything was imported. Without it the menu entry is disabled.
   void SetImporter(std::function<bool(QWidget*)> importer) { importer_ = std::move(importer); }
 
-  void Refill();
-  QMenu* BuildContextMenu(QWidget* parent);
+  QMenu* BuildContextMenu(QWidget* parent) override;
 
   void AddSalesperson();
-  void DeleteSelected();
+  void DeleteSelected() override;
   void EditSelected();
   void EmailSelected();
   void TelephoneSelected();
@@ -52,18 +47,20 @@ class SalespeopleWindow : public QDialog {
   // Picker mode: the chosen salesperson's key and display name.
   const std::string& picked_key() const { return picked_key_; }
   const std::string& picked_name() const { return picked_name_; }
-  QTreeWidget* list() const { return list_; }
-  QLineEdit* search_edit() const { return search_; }
-  QPushButton* clear_button() const { return clear_; }
 
  signals:
   void SalespersonPicked(const QString& key, const QString& name);
   // The logged-on salesperson's level may have changed.
   void ActorChanged();
+  // A salesperson was added through this window.
+  void SalespersonAdded();
+
+ protected:
+  void Activate() override;
 
  private:
+  void Reload();
   std::vector<SalespersonRow> SelectedRows() const;
-  void SelectKey(const std::string& key);
 
   std::string folder_;
   StaffActor actor_;
@@ -71,14 +68,9 @@ class SalespeopleWindow : public QDialog {
   MailClientLauncher& mail_;
   PhoneDialer* dialer_;
   Mode mode_;
-  std::string search_text_;
-  std::vector<SalespersonRow> rows_;
   std::string picked_key_;
   std::string picked_name_;
   std::function<bool(QWidget*)> importer_;
-  QLineEdit* search_;
-  QPushButton* clear_;
-  QTreeWidget* list_;
 };
 
 }  // namespace zentil

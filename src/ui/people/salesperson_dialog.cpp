@@ -40,6 +40,38 @@ SalespersonDialog::SalespersonDialog(std::string folder, std::string key, const 
   setWindowTitle(Q(state.title));
   change_password_ = state.form.change_password;
 
+  // The details form, the privileges and the Save and Cancel buttons.
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(BuildDetailsForm(state.has_password));
+  column->addWidget(BuildPrivilegesGroup());
+  column->addStretch();
+  column->addLayout(BuildButtonRow());
+  setMinimumWidth(460);
+
+  fields_ = {{kSpFirstNameField, first_name_}, {kSpLastNameField, last_name_},
+             {kSpPhoneField, phone_},          {kSpPhone2Field, phone2_},
+             {kSpEmailField, email_},          {kSpPasswordField, password_},
+             {kSpVerifyPasswordField, verify_}};
+  first_name_->setText(Q(state.form.first_name));
+  last_name_->setText(Q(state.form.last_name));
+  phone_->setText(Q(state.form.phone));
+  phone2_->setText(Q(state.form.phone2));
+  email_->setText(Q(state.form.email));
+  info_->setPlainText(Q(state.form.additional_info));
+  (state.form.administrator ? administrator_ : salesperson_)->setChecked(true);
+  privileges_->setEnabled(state.privileges_enabled);
+
+  auto typed = [this] { change_password_ = true; };
+  connect(password_, &QLineEdit::textEdited, this, typed);
+  connect(verify_, &QLineEdit::textEdited, this, typed);
+  connect(call_, &QPushButton::clicked, this, [this] { Call(kSpPhoneField, phone_); });
+  connect(call2_, &QPushButton::clicked, this, [this] { Call(kSpPhone2Field, phone2_); });
+  connect(send_, &QPushButton::clicked, this,
+          [this] { SendFromSalespersonDialog(S(email_->text()), prompter_, mail_); });
+  connect(save_, &QPushButton::clicked, this, &SalespersonDialog::Save);
+}
+
+QLayout* SalespersonDialog::BuildDetailsForm(bool has_password) {
   first_name_ = new QLineEdit(this);
   first_name_->setPlaceholderText("eg. Jane");
   last_name_ = new QLineEdit(this);
@@ -58,7 +90,7 @@ SalespersonDialog::SalespersonDialog(std::string folder, std::string key, const 
   password_->setEchoMode(QLineEdit::Password);
   verify_ = new QLineEdit(this);
   verify_->setEchoMode(QLineEdit::Password);
-  if (state.has_password) {
+  if (has_password) {
     // A stored password is never shown; empty boxes keep it.
     password_->setPlaceholderText("(unchanged)");
     verify_->setPlaceholderText("(unchanged)");
@@ -66,14 +98,6 @@ SalespersonDialog::SalespersonDialog(std::string folder, std::string key, const 
   call_ = new QPushButton("Call", this);
   call2_ = new QPushButton("Call", this);
   send_ = new QPushButton("Send", this);
-
-  privileges_ = new QGroupBox("Privileges", this);
-  administrator_ = new QRadioButton("Administrator", privileges_);
-  salesperson_ = new QRadioButton("Salesperson", privileges_);
-  auto* choices = new QHBoxLayout(privileges_);
-  choices->addWidget(administrator_);
-  choices->addWidget(salesperson_);
-  choices->addStretch();
 
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
@@ -85,7 +109,21 @@ SalespersonDialog::SalespersonDialog(std::string folder, std::string key, const 
   form->addRow("Additional Info:", info_);
   form->addRow("Password:", password_);
   form->addRow("Verify Password:", verify_);
+  return form;
+}
 
+QWidget* SalespersonDialog::BuildPrivilegesGroup() {
+  privileges_ = new QGroupBox("Privileges", this);
+  administrator_ = new QRadioButton("Administrator", privileges_);
+  salesperson_ = new QRadioButton("Salesperson", privileges_);
+  auto* choices = new QHBoxLayout(privileges_);
+  choices->addWidget(administrator_);
+  choices->addWidget(salesperson_);
+  choices->addStretch();
+  return privileges_;
+}
+
+QLayout* SalespersonDialog::BuildButtonRow() {
   save_ = new QPushButton("Save", this);
   save_->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
@@ -94,42 +132,12 @@ SalespersonDialog::SalespersonDialog(std::string folder, std::string key, const 
   buttons->addStretch();
   buttons->addWidget(save_);
   buttons->addWidget(cancel);
-
-  auto* column = new QVBoxLayout(this);
-  column->addLayout(form);
-  column->addWidget(privileges_);
-  column->addStretch();
-  column->addLayout(buttons);
-  setMinimumWidth(460);
-
-  fields_ = {{kSpFirstNameField, first_name_}, {kSpLastNameField, last_name_},
-             {kSpPhoneField, phone_},          {kSpPhone2Field, phone2_},
-             {kSpEmailField, email_},          {kSpPasswordField, password_},
-             {kSpVerifyPasswordField, verify_}};
-
-  first_name_->setText(Q(state.form.first_name));
-  last_name_->setText(Q(state.form.last_name));
-  phone_->setText(Q(state.form.phone));
-  phone2_->setText(Q(state.form.phone2));
-  email_->setText(Q(state.form.email));
-  info_->setPlainText(Q(state.form.additional_info));
-  (state.form.administrator ? administrator_ : salesperson_)->setChecked(true);
-  privileges_->setEnabled(state.privileges_enabled);
-
-  auto typed = [this] { change_password_ = true; };
-  connect(password_, &QLineEdit::textEdited, this, typed);
-  connect(verify_, &QLineEdit::textEdited, this, typed);
-  connect(call_, &QPushButton::clicked, this, [this] { Call(kSpPhoneField, phone_); });
-  connect(call2_, &QPushButton::clicked, this, [this] { Call(kSpPhone2Field, phone2_); });
-  connect(send_, &QPushButton::clicked, this,
-          [this] { SendFromSalespersonDialog(S(email_->text()), prompter_, mail_); });
-  connect(save_, &QPushButton::clicked, this, &SalespersonDialog::Save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  return buttons;
 }
 
 void SalespersonDialog::ShowError(const FieldError& error) {
-  auto it = fields_.find(error.field);
-  ShowBalloon(it != fields_.end() ? it->second : first_name_, Q(error.message));
+  ShowFieldError(error, fields_, first_name_);
 }
 
 void SalespersonDialog::Call(const std::string& field, QLineEdit* edit) {

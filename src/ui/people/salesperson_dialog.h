@@ -53,6 +53,10 @@ class SalespersonDialog : public QDialog {
   void Save();
   void Call(const std::string& field, QLineEdit* edit);
   void ShowError(const FieldError& error);
+  // The parts of the dialog, top to bottom.
+  QLayout* BuildDetailsForm(bool has_password);
+  QWidget* BuildPrivilegesGroup();
+  QLayout* BuildButtonRow();
 
   std::string folder_;
   std::string key_;

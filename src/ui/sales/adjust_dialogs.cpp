@@ -54,10 +54,7 @@ void SaleValueDialog::TrySubmit() {
     accept();
     return;
   }
-  QLineEdit* field =
-      (description_ != nullptr && error->field == kAdjustDescriptionField) ? description_ : value_;
-  ShowBalloon(field, Q(error->message));
-  field->selectAll();
+  ShowFieldError(*error, {{kAdjustDescriptionField, description_}}, value_);
 }
 
 SaleValueDialog* MakeAdjustDialog(SaleScreen& screen, AdjustKind kind, size_t row,

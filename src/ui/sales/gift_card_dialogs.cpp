@@ -80,7 +80,7 @@ void GiftCardsDialog::Run() {
     form.code = S(code_->text());
     form.amount_text = S(amount_->text());
     if (std::optional<FieldError> error = screen_.IssueGiftCard(form)) {
-      ShowBalloon(error->field == kGiftCardAmountField ? amount_ : code_, Q(error->message));
+      ShowFieldError(*error, {{kGiftCardAmountField, amount_}}, code_);
       return;
     }
     accept();
@@ -88,7 +88,7 @@ void GiftCardsDialog::Run() {
   }
   std::string text;
   if (std::optional<FieldError> error = screen_.CheckGiftCardBalance(S(code_->text()), &text)) {
-    ShowBalloon(code_, Q(error->message));
+    ShowFieldError(*error, {}, code_);
     return;
   }
   result_->setText(Q(text));

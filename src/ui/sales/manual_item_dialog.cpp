@@ -97,8 +97,7 @@ void ManualItemDialog::TrySubmit() {
     accept();
     return;
   }
-  auto it = fields_.find(error->field);
-  ShowBalloon(it != fields_.end() ? it->second : code_, Q(error->message));
+  ShowFieldError(*error, fields_, code_);
 }
 
 }  // namespace zentil

@@ -40,9 +40,28 @@ constexpr char kBackKey[] = "\u2190";
 PaymentDialog::PaymentDialog(PaymentSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
   setObjectName("PaymentDialog");
-  const PaymentTexts& texts = session_.texts();
-  setWindowTitle(Q(texts.title));
+  setWindowTitle(Q(session_.texts().title));
 
+  // The amounts on top; the methods, the amount entry with the payments and
+  // the keypad side by side; the confirm and cancel buttons below.
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(BuildMethodColumn());
+  middle->addLayout(BuildEntryColumn(), 1);
+  middle->addLayout(BuildKeypadColumn());
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(BuildAmountsPanel());
+  column->addSpacing(6);
+  column->addLayout(middle, 1);
+  column->addLayout(BuildButtonRow());
+  setMinimumWidth(760);
+
+  ShowSession();
+  amount_->setFocus();
+  amount_->selectAll();
+}
+
+QLayout* PaymentDialog::BuildAmountsPanel() {
+  const PaymentTexts& texts = session_.texts();
   due_ = AmountLabel(this, "AmountDue", 1.8, "#1a1a1a");
   remaining_ = AmountLabel(this, "Remaining", 1.8, "#b00020");
   change_ = AmountLabel(this, "Change", 1.8, "#0b7a28");
@@ -55,7 +74,10 @@ PaymentDialog::PaymentDialog(PaymentSession& session, QWidget* parent)
   amounts->addWidget(change_caption_, 2, 0);
   amounts->addWidget(change_, 2, 1);
   amounts->setColumnStretch(1, 1);
+  return amounts;
+}
 
+QLayout* PaymentDialog::BuildMethodColumn() {
   methods_ = new QListWidget(this);
   methods_->setObjectName("Methods");
   QFont list_font = methods_->font();
@@ -67,7 +89,16 @@ PaymentDialog::PaymentDialog(PaymentSession& session, QWidget* parent)
   connect(methods_, &QListWidget::currentTextChanged, this, [this](const QString& method) {
     if (!showing_ && !method.isEmpty()) ChooseMethod(method);
   });
+  auto* method_column = new QVBoxLayout;
+  method_column->addWidget(new QLabel("Method:", this));
+  method_column->addWidget(methods_, 1);
+  return method_column;
+}
 
+// The amount and reference boxes, the add and remove buttons and the list of
+// payments made so far.
+QLayout* PaymentDialog::BuildEntryColumn() {
+  const PaymentTexts& texts = session_.texts();
   amount_ = new QLineEdit(this);
   amount_->setObjectName("Amount");
   QFont amount_font = amount_->font();
@@ -109,8 +140,6 @@ PaymentDialog::PaymentDialog(PaymentSession& session, QWidget* parent)
   connect(payments_, &QTreeWidget::itemSelectionChanged, this,
           [this] { remove_->setEnabled(payments_->currentItem() != nullptr); });
 
-  BuildKeypad();
-
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(Q(texts.amount_label), this), 0, 0);
   fields->addWidget(amount_, 0, 1);
@@ -124,37 +153,25 @@ PaymentDialog::PaymentDialog(PaymentSession& session, QWidget* parent)
   auto* middle_column = new QVBoxLayout;
   middle_column->addLayout(fields);
   middle_column->addWidget(payments_, 1);
+  return middle_column;
+}
 
-  auto* method_column = new QVBoxLayout;
-  method_column->addWidget(new QLabel("Method:", this));
-  method_column->addWidget(methods_, 1);
-
+QLayout* PaymentDialog::BuildKeypadColumn() {
+  BuildKeypad();
   auto* keypad_column = new QVBoxLayout;
   keypad_column->addWidget(keypad_);
   keypad_column->addStretch();
   keypad_column->addWidget(keypad_toggle_);
+  return keypad_column;
+}
 
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(method_column);
-  middle->addLayout(middle_column, 1);
-  middle->addLayout(keypad_column);
-
+QLayout* PaymentDialog::BuildButtonRow() {
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(record_);
   bottom->addWidget(cancel_);
   cancel_->setMinimumHeight(44);
-
-  auto* column = new QVBoxLayout(this);
-  column->addLayout(amounts);
-  column->addSpacing(6);
-  column->addLayout(middle, 1);
-  column->addLayout(bottom);
-  setMinimumWidth(760);
-
-  ShowSession();
-  amount_->setFocus();
-  amount_->selectAll();
+  return bottom;
 }
 
 void PaymentDialog::BuildKeypad() {
@@ -234,10 +251,7 @@ void PaymentDialog::ShowSession() {
 }
 
 void PaymentDialog::ShowError(const FieldError& error) {
-  QWidget* field = amount_;
-  if (error.field == kPaymentMethodField) field = methods_;
-  ShowBalloon(field, Q(error.message));
-  if (field == amount_) amount_->selectAll();
+  ShowFieldError(error, {{kPaymentMethodField, methods_}}, amount_);
 }
 
 void PaymentDialog::ChooseMethod(const QString& method) {

@@ -54,6 +54,12 @@ class PaymentDialog : public QDialog {
   QWidget* keypad() const { return keypad_; }
 
  private:
+  // The panels of the dialog.
+  QLayout* BuildAmountsPanel();
+  QLayout* BuildMethodColumn();
+  QLayout* BuildEntryColumn();
+  QLayout* BuildKeypadColumn();
+  QLayout* BuildButtonRow();
   void BuildKeypad();
   void KeypadPressed(const QString& key);
   // Fields -> session, and session -> widgets.

@@ -23,7 +23,11 @@ TransactionWindow* SalesScreenHost::OpenSalesScreen(const std::string& staff_key
             &SalesScreenHost::SalespersonChanged);
     connect(window_, &TransactionWindow::Left, this, &SalesScreenHost::SalesScreenLeft);
   }
-  window_->show();
+  if (!window_->isVisible()) {
+    window_->ShowPlaced();
+  } else if (window_->isMinimized()) {
+    window_->showNormal();
+  }
   window_->raise();
   window_->activateWindow();
   window_->code_box()->setFocus();

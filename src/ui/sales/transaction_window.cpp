@@ -6,10 +6,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/startup.h"
 #include "people/logon.h"
 #include "people/privileges.h"
 #include "sales/transaction_record.h"
@@ -17,13 +19,13 @@
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/customers_window.h"
+#include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/draft_picker.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/sale_panels.h"
-#include "ui/shell/logon_dialog.h"
 
 namespace zentil {
 namespace {
@@ -47,13 +49,16 @@ constexpr char kOpenDraft[] = "Open Draft";
 constexpr char kSaveAsDraft[] = "Save As Draft";
 constexpr char kSaveEdits[] = "Save Edits";
 
+// The name its size and position are kept under in the user's settings.
+constexpr char kPlacementName[] = "SalesScreen";
+
 // Row list headers; column 0 stays empty as the engine gives it.
 const QStringList kRowHeaders = {"",           "Qty",      "Item Code", "Description",
                                  "Unit Value", "Discount", "Tax",       "Total"};
 
 constexpr char kKeysHint[] =
-    "Enter adds   F12 Pay   F2 Quantity   F3 Discount   F4 Manual   F8 Delete   F9 New   "
-    "F1 Help";
+    "Enter adds   F12 Pay   F2 Quantity   F3 Discount   F4 Manual   F5 Select   F8 Delete   "
+    "F9 New   Ctrl+L Log On/Off   F1 all keys";
 
 constexpr char kHelpText[] =
     "Type or scan an item code and press Enter to add it.\n"
@@ -61,10 +66,18 @@ constexpr char kHelpText[] =
     "F2  Adjust Quantity\n"
     "F3  Adjust Discount\n"
     "F4  Manual Item Entry\n"
-    "F5  Select Item\n"
+    "F5  Select Item (Enter chooses in the list)\n"
+    "F6  Adjust Price\n"
+    "F7  Shipping\n"
     "F8  Delete the chosen line(s)\n"
     "F9  New Transaction\n"
-    "F12 Pay... (type the amount tendered, then Enter)";
+    "F10 Select Customer\n"
+    "F11 Gift Card\n"
+    "F12 Pay... (type the amount tendered, then Enter)\n"
+    "Ctrl+O  Open Draft\n"
+    "Ctrl+D  Save As Draft\n"
+    "Ctrl+S  Save Edits\n"
+    "Ctrl+L  Log On / Log Off";
 
 }  // namespace
 
@@ -75,8 +88,27 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
       prompter_(prompter),
       screen_(folder, prompter, mode) {
   setObjectName("TransactionWindow");
-  resize(1100, 720);
+  resize(1000, 700);
 
+  // The code box on top; the rows with the commands beside them; who and the
+  // totals below.
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(BuildRowsList(), 1);
+  middle->addLayout(BuildCommandColumn());
+  auto* bottom = new QHBoxLayout;
+  bottom->addLayout(BuildWhoPanel(), 1);
+  bottom->addWidget(BuildTotalsPanel());
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(BuildEntryRow());
+  column->addLayout(middle, 1);
+  column->addLayout(bottom);
+  BindKeys();
+
+  Refresh();
+  FocusCodeBox();
+}
+
+QLayout* TransactionWindow::BuildEntryRow() {
   // Item entry: the box the scanner types into.
   code_label_ = new QLabel("Enter Item Code:", this);
   QFont entry_font = code_label_->font();
@@ -94,7 +126,10 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   entry->addWidget(AddButton(kAddItem, &TransactionWindow::AddItem, "Enter"));
   entry->addWidget(AddButton(kSelectItem, &TransactionWindow::SelectItems, "F5"));
   entry->addWidget(AddButton(kManualItem, &TransactionWindow::ManualItemEntry, "F4"));
+  return entry;
+}
 
+QWidget* TransactionWindow::BuildRowsList() {
   // The rows. The list never takes the focus, so a scan always lands in the
   // code box; Up and Down there move the selection.
   rows_ = new QTreeWidget(this);
@@ -125,7 +160,10 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
     menu->exec(rows_->viewport()->mapToGlobal(at));
     FocusCodeBox();
   });
+  return rows_;
+}
 
+QLayout* TransactionWindow::BuildCommandColumn() {
   // Commands beside the rows; "Pay..." first and largest.
   QPushButton* pay = AddButton(kPay, &TransactionWindow::Pay, "F12");
   QFont pay_font = pay->font();
@@ -141,24 +179,23 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   commands->addSpacing(8);
   commands->addWidget(AddButton(kAdjustQuantity, &TransactionWindow::AdjustQuantity, "F2"));
   commands->addWidget(AddButton(kAdjustDiscount, &TransactionWindow::AdjustDiscount, "F3"));
-  commands->addWidget(AddButton(kAdjustPrice, &TransactionWindow::AdjustPrice, ""));
+  commands->addWidget(AddButton(kAdjustPrice, &TransactionWindow::AdjustPrice, "F6"));
   commands->addWidget(AddButton(kDelete, &TransactionWindow::DeleteSelected, "F8"));
-  commands->addWidget(AddButton(kShipping, &TransactionWindow::Shipping, ""));
-  commands->addWidget(AddButton(kGiftCard, &TransactionWindow::GiftCard, ""));
-  commands->addWidget(AddButton(kSelectCustomer, &TransactionWindow::SelectCustomer, ""));
+  commands->addWidget(AddButton(kShipping, &TransactionWindow::Shipping, "F7"));
+  commands->addWidget(AddButton(kGiftCard, &TransactionWindow::GiftCard, "F11"));
+  commands->addWidget(AddButton(kSelectCustomer, &TransactionWindow::SelectCustomer, "F10"));
   commands->addSpacing(8);
   commands->addWidget(AddButton(kNewTransaction, &TransactionWindow::NewTransaction, "F9"));
-  commands->addWidget(AddButton(kOpenDraft, &TransactionWindow::OpenDraft, ""));
-  commands->addWidget(AddButton(kSaveAsDraft, &TransactionWindow::SaveAsDraft, ""));
-  commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, ""));
+  commands->addWidget(AddButton(kOpenDraft, &TransactionWindow::OpenDraft, "Ctrl+O"));
+  commands->addWidget(AddButton(kSaveAsDraft, &TransactionWindow::SaveAsDraft, "Ctrl+D"));
+  commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, "Ctrl+S"));
   commands->addStretch();
-  commands->addWidget(AddButton(kLogOn, &TransactionWindow::LogOnOrOff, ""));
+  commands->addWidget(AddButton(kLogOn, &TransactionWindow::LogOnOrOff, "Ctrl+L"));
   for (QPushButton* button : buttons_) button->setMinimumWidth(150);
+  return commands;
+}
 
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(rows_, 1);
-  middle->addLayout(commands);
-
+QLayout* TransactionWindow::BuildWhoPanel() {
   // Who and for whom, on the left; the totals, large, on the right.
   auto* who = new QGridLayout;
   auto* salesperson_caption = new QLabel("Salesperson:", this);
@@ -185,39 +222,47 @@ TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompte
   who->addWidget(keys, 4, 0, 1, 2, Qt::AlignBottom);
   who->setColumnStretch(1, 1);
   who->setRowStretch(3, 1);
+  return who;
+}
 
+QWidget* TransactionWindow::BuildTotalsPanel() {
   totals_panel_ = new QFrame(this);
   totals_panel_->setObjectName("Totals");
   totals_panel_->setStyleSheet("QFrame#Totals { background: #f3f6fb; border: 1px solid #c5cfdf; }");
   totals_panel_->setMinimumWidth(380);
   totals_grid_ = new QGridLayout(totals_panel_);
   totals_grid_->setColumnStretch(0, 1);
+  return totals_panel_;
+}
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addLayout(who, 1);
-  bottom->addWidget(totals_panel_);
-
-  auto* column = new QVBoxLayout(this);
-  column->addLayout(entry);
-  column->addLayout(middle, 1);
-  column->addLayout(bottom);
-
-  auto shortcut = [this](QKeySequence keys, void (TransactionWindow::*command)()) {
+void TransactionWindow::BindKeys() {
+  // Every command has its key, shown in its button's tip; F1 lists them.
+  auto shortcut = [this](const QKeySequence& keys, void (TransactionWindow::*command)()) {
     auto* s = new QShortcut(keys, this);
     s->setContext(Qt::WindowShortcut);
     connect(s, &QShortcut::activated, this, command);
   };
-  shortcut(QKeySequence(Qt::Key_F1), &TransactionWindow::ShowHelp);
-  shortcut(QKeySequence(Qt::Key_F2), &TransactionWindow::AdjustQuantity);
-  shortcut(QKeySequence(Qt::Key_F3), &TransactionWindow::AdjustDiscount);
-  shortcut(QKeySequence(Qt::Key_F4), &TransactionWindow::ManualItemEntry);
-  shortcut(QKeySequence(Qt::Key_F5), &TransactionWindow::SelectItems);
-  shortcut(QKeySequence(Qt::Key_F8), &TransactionWindow::DeleteSelected);
-  shortcut(QKeySequence(Qt::Key_F9), &TransactionWindow::NewTransaction);
-  shortcut(QKeySequence(Qt::Key_F12), &TransactionWindow::Pay);
-
-  Refresh();
-  FocusCodeBox();
+  for (const auto& [keys, command] :
+       std::initializer_list<std::pair<const char*, void (TransactionWindow::*)()>>{
+           {"F1", &TransactionWindow::ShowHelp},
+           {"F2", &TransactionWindow::AdjustQuantity},
+           {"F3", &TransactionWindow::AdjustDiscount},
+           {"F4", &TransactionWindow::ManualItemEntry},
+           {"F5", &TransactionWindow::SelectItems},
+           {"F6", &TransactionWindow::AdjustPrice},
+           {"F7", &TransactionWindow::Shipping},
+           {"F8", &TransactionWindow::DeleteSelected},
+           {"F9", &TransactionWindow::NewTransaction},
+           {"F10", &TransactionWindow::SelectCustomer},
+           {"F11", &TransactionWindow::GiftCard},
+           {"F12", &TransactionWindow::Pay},
+           {"Ctrl+O", &TransactionWindow::OpenDraft},
+           {"Ctrl+D", &TransactionWindow::SaveAsDraft},
+           {"Ctrl+S", &TransactionWindow::SaveEdits},
+           {"Ctrl+L", &TransactionWindow::LogOnOrOff},
+       }) {
+    shortcut(QKeySequence(QString(keys)), command);
+  }
 }
 
 TransactionWindow::~TransactionWindow() = default;
@@ -229,7 +274,7 @@ QPushButton* TransactionWindow::AddButton(const QString& caption,
   button->setObjectName(QString(caption).replace('\n', ' '));
   button->setFocusPolicy(Qt::NoFocus);
   button->setAutoDefault(false);
-  if (!tip.isEmpty()) button->setToolTip(tip);
+  if (!tip.isEmpty()) button->setToolTip(QString(caption).replace('\n', ' ') + " (" + tip + ")");
   connect(button, &QPushButton::clicked, this, command);
   buttons_.insert(caption, button);
   return button;
@@ -386,10 +431,7 @@ void TransactionWindow::AddItem() {
   if (!error) code_box_->clear();
   Refresh();
   FocusCodeBox();
-  if (error) {
-    ShowBalloon(code_box_, Q(error->message));
-    code_box_->selectAll();
-  }
+  if (error) ShowFieldError(*error, {}, code_box_);
 }
 
 void TransactionWindow::SelectItems() {
@@ -550,6 +592,27 @@ QMenu* TransactionWindow::BuildRowMenu(QWidget* parent) {
   return menu;
 }
 
+void TransactionWindow::ShowPlaced() {
+  const QByteArray saved = QByteArray::fromBase64(
+      QByteArray::fromStdString(WindowPlacement(UserSettings(), kPlacementName)));
+  if (saved.isEmpty() || !restoreGeometry(saved)) {
+    const QRect room = QWidget::screen()->availableGeometry();
+    if (room.width() < 1024 || room.height() < 700) {
+      showMaximized();
+      return;
+    }
+    resize(std::min(1100, room.width() - 24), std::min(720, room.height() - 48));
+    move(room.center() - rect().center());
+  }
+  show();
+}
+
+void TransactionWindow::SavePlacement() {
+  if (screen_.mode() != SaleScreenMode::kSale) return;
+  SettingsStore user = UserSettings();
+  SetWindowPlacement(user, kPlacementName, saveGeometry().toBase64().toStdString());
+}
+
 bool TransactionWindow::MayClose() {
   if (screen_.mode() != SaleScreenMode::kSale) return true;
   return screen_.NewTransaction();
@@ -561,6 +624,7 @@ void TransactionWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  SavePlacement();
   emit Left();
 }
 

@@ -21,7 +21,7 @@
 #include "platform/prompter.h"
 #include "sales/payment.h"
 #include "sales/sale_screen.h"
-#include "ui/shell/mail_client.h"
+#include "ui/people/mail_client.h"
 
 namespace zentil {
 
@@ -65,6 +65,11 @@ class TransactionWindow : public QWidget {
   // The row menu for the current selection.
   QMenu* BuildRowMenu(QWidget* parent);
 
+  // Puts the window where the user last left it, else at a size that fits
+  // the screen (maximised on a screen smaller than a counter screen), and
+  // shows it.
+  void ShowPlaced();
+
   // Leaving the screen: an unfinished sale is voided only when the user
   // agrees. True when the window may close.
   bool MayClose();
@@ -91,6 +96,14 @@ class TransactionWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The panels of the window, top to bottom.
+  QLayout* BuildEntryRow();
+  QWidget* BuildRowsList();
+  QLayout* BuildCommandColumn();
+  QLayout* BuildWhoPanel();
+  QWidget* BuildTotalsPanel();
+  void BindKeys();
+  void SavePlacement();
   QPushButton* AddButton(const QString& caption, void (TransactionWindow::*command)(),
                          const QString& tip);
   void RunAdjust(AdjustKind kind);

@@ -14,17 +14,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/businesses.h"
+#include "app/restore.h"
 #include "log/activity_log.h"
 #include "money/database_upgrade.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "sales/pending_payment.h"
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
+#include "ui/backup/backup_dialog.h"
+#include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
+#include "ui/people/logon_dialog.h"
 #include "ui/sales/sales_screen_host.h"
-#include "ui/shell/logon_dialog.h"
 #include "ui/shell/startup_wizards.h"
 #include "ui/sales/transaction_commands.h"
 
@@ -63,12 +68,22 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   connect(todo_timer, &QTimer::timeout, this, &MainWindow::RefreshTodoOnTimer);
   todo_timer->start(kTodoRefreshMilliseconds);
   setup_ = new SetupCommands(*data_folder_, prompter_, this);
+  // A level change reaches every open window: the main window's commands and
+  // caption and the sales screen's commands.
   connect(setup_, &SetupCommands::ActorChanged, this, [this] {
     actor_ = CurrentStaff(data_folder_->path(), actor_.key);
+    ShowLogonStatus();
+    if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
     UpdateCommandStates();
-    RefreshTodo(false);
+    RefreshTodo(true);
   });
-  connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(false); });
+  connect(setup_, &SetupCommands::TodoChanged, this, [this] { RefreshTodo(true); });
+  connect(setup_, &SetupCommands::OptionsSaved, this, &MainWindow::RefreshLink);
+  // The worker reports from its own thread; the text crosses to this one.
+  link_ = std::make_unique<LinkService>([this](const std::string& error) {
+    QMetaObject::invokeMethod(
+        this, [this, text = Q(error)] { ShowLinkError(text); }, Qt::QueuedConnection);
+  });
   sales_ = new SalesScreenHost(*data_folder_, prompter_, this);
   connect(sales_, &SalesScreenHost::SalespersonChanged, this,
           [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
@@ -79,19 +94,23 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   UpdateCommandStates();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { link_->Shutdown(); }
+
+void MainWindow::RefreshLink() { link_->Refresh(data_folder_->path(), PrimaryDataFolder()); }
+
+void MainWindow::ShowLinkError(const QString& text) {
+  statusBar()->showMessage(text);
+  if (tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray_->showMessage("Zentil Point of Sale Software", text, QSystemTrayIcon::Warning);
+  }
+}
 
 bool MainWindow::Initialize() {
-  const std::string working = ResolveWorkingFolder(UserSettings(), data_folder_->path());
+  const std::string working = BusinessToShow(
+      PrimaryDataFolder(), ResolveWorkingFolder(UserSettings(), data_folder_->path()));
   if (working != data_folder_->path()) data_folder_->SetPath(working);
 
-  auto backup = [this] {
-    // The backup tool is not part of this build yet; say so and go on.
-    prompter_.Tell("Data Update",
-                   "The backup tool is not available in this version. The update continues "
-                   "without a backup.",
-                   PromptIcon::kWarning);
-  };
+  auto backup = [this] { RunBackupCommand(this, prompter_, nullptr); };
   if (CheckAndUpgradeAll(prompter_, PrimaryDataFolder(), backup, data_folder_.get()) ==
       UpgradeCheckResult::kExit) {
     return false;
@@ -99,8 +118,10 @@ bool MainWindow::Initialize() {
 
   ShowExplorer(ExplorerBarShown(UserSettings()));
   RunStartupWizard(WizardNeeded(data_folder_->path()), data_folder_->path(), prompter_, this);
+  RecoverInterruptedSales(*data_folder_);
   RefreshCaption();
   SetLoggedOn("");
+  RefreshLink();
   return true;
 }
 
@@ -110,6 +131,7 @@ void MainWindow::SwitchBusiness(const std::string& folder) {
   RunStartupWizard(WizardNeeded(folder), folder, prompter_, this);
   RefreshCaption();
   SetLoggedOn("");
+  RefreshLink();
 }
 
 QAction* MainWindow::MakeAction(const MenuEntry& entry) {
@@ -150,6 +172,17 @@ void MainWindow::BuildToolbar() {
   toolbar->addSeparator();
   for (const ToolbarButton& button : kToolbarButtons) {
     toolbar->addAction(MakeAction(MenuEntry{button.id, button.label, false, "", {}}));
+  }
+  // The counter starts from the keyboard too: F9 opens the sales screen, as
+  // it starts a new sale there, and Ctrl+L logs on.
+  if (QAction* sale = actions_.value(kCmdToolbarTransaction)) {
+    sale->setShortcut(QKeySequence(Qt::Key_F9));
+    sale->setToolTip("New Sale (F9)");
+  }
+  if (QAction* logon = actions_.value(kCmdLogOn)) {
+    if (logon->shortcut().isEmpty()) logon->setShortcut(QKeySequence("Ctrl+L"));
+    logon->setToolTip(logon->text().remove('&') + " (" +
+                      logon->shortcut().toString(QKeySequence::NativeText) + ")");
   }
   auto* lists = new QToolButton(toolbar);
   lists->setObjectName("ListButton");
@@ -279,16 +312,24 @@ void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
   if (setup_ != nullptr) setup_->CloseWindows();
   if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
+  if (actor_.logged_on() && write_log) {
+    LogSalespersonLoggedOn(StaffDisplayName(data_folder_->path(), actor_.key));
+  }
+  ShowLogonStatus();
+  UpdateCommandStates();
+  RefreshTodo(true);
+}
+
+QString MainWindow::logon_status_text() const { return logon_status_->text(); }
+
+void MainWindow::ShowLogonStatus() {
   if (actor_.logged_on()) {
     const std::string name = StaffDisplayName(data_folder_->path(), actor_.key);
-    if (write_log) LogSalespersonLoggedOn(name);
     logon_status_->setText(
         Q("Logged on: " + name + (actor_.administrator() ? " (Administrator)" : " (Salesperson)")));
   } else {
     logon_status_->setText("No one is logged on.");
   }
-  UpdateCommandStates();
-  RefreshTodo(true);
 }
 
 bool MainWindow::ShowLogonDialog() {
@@ -387,6 +428,18 @@ void MainWindow::RunCommand(int id) {
     case kCmdDualScreen:
       sales_->SetDualScreen(!sales_->dual_screen_open());
       return;
+    case kCmdBackUpData:
+    case kCmdTodoBackUpData:
+      if (RunBackupCommand(this, prompter_, [this] { return sales_->CloseSalesScreen(); })) {
+        RefreshTodo(false);
+      }
+      return;
+    case kCmdRestoreData:
+      RestoreData();
+      return;
+    case kCmdMultipleBusinesses:
+      ShowBusinesses();
+      return;
     default:
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
@@ -419,6 +472,33 @@ void MainWindow::ReceiveForwardedCommandLine(const std::vector<std::string>& arg
     Response response = HandleCommands({args.begin() + 1, args.end()});
     if (response.result != kResultSuccess) statusBar()->showMessage(Q(response.text), 8000);
   }
+}
+
+void MainWindow::RestoreData() {
+  RestoreHooks hooks;
+  hooks.close_sales_screen = [this] { return sales_->CloseSalesScreen(); };
+  hooks.log_off = [this] { SetLoggedOn(""); };
+  if (RunRestoreCommand(this, prompter_, hooks) == RestoreOutcome::kCancelled) return;
+  // The business remembered before may not be in the backup.
+  const std::string primary = PrimaryDataFolder();
+  data_folder_->SetPath(
+      BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
+  RefreshCaption();
+  SetLoggedOn("");
+}
+
+void MainWindow::ShowBusinesses() {
+  BusinessesDialog dialog(
+      PrimaryDataFolder(), data_folder_->path(), prompter_,
+      [this](const std::string& folder) {
+        if (!actor_.administrator() || !sales_->CloseSalesScreen()) return false;
+        SettingsStore user = UserSettings();
+        StoreWorkingFolder(user, folder);
+        SwitchBusiness(folder);
+        return true;
+      },
+      this);
+  dialog.exec();
 }
 
 void MainWindow::QuitProgram() {

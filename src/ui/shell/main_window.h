@@ -21,10 +21,11 @@
 #include "app/request_handler.h"
 #include "app/shell_commands.h"
 #include "app/startup.h"
+#include "link/link_service.h"
 #include "money/data_folder.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
-#include "ui/shell/mail_client.h"
+#include "ui/people/mail_client.h"
 
 namespace zentil {
 
@@ -77,11 +78,14 @@ class MainWindow : public QMainWindow {
   const TodoView& todo_view() const { return todo_; }
   const std::vector<std::string>& last_forwarded() const { return last_forwarded_; }
   QString caption_text() const { return caption_->text(); }
+  QString logon_status_text() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The status bar's "Logged on: ..." from the current salesperson.
+  void ShowLogonStatus();
   QAction* MakeAction(const MenuEntry& entry);
   void BuildMenus();
   void BuildToolbar();
@@ -94,7 +98,13 @@ class MainWindow : public QMainWindow {
   void ShowExplorer(bool shown);
   void OpenSecurityLog();
   void NotAvailableYet(int id);
+  void RestoreData();
+  void ShowBusinesses();
   void QuitProgram();
+  // Starts or stops the inventory link for the business in use.
+  void RefreshLink();
+  // A background error of the inventory link, shown as a notification.
+  void ShowLinkError(const QString& text);
 
   Prompter& prompter_;
   DesktopMailSender mail_;
@@ -113,8 +123,9 @@ class MainWindow : public QMainWindow {
   QLabel* logon_status_ = nullptr;
   QMenu* tray_menu_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
-  SetupCommands* setup_ = nullptr;    // items, salespeople, customers, options
-  SalesScreenHost* sales_ = nullptr;  // the sales screen and the dual screen
+  SetupCommands* setup_ = nullptr;     // items, salespeople, customers, options
+  SalesScreenHost* sales_ = nullptr;   // the sales screen and the dual screen
+  std::unique_ptr<LinkService> link_;  // the inventory link's worker and web server
 };
 
 }  // namespace zentil

@@ -67,8 +67,7 @@ BusinessDetails BusinessDetailsPage::Details() const {
 bool BusinessDetailsPage::validatePage() {
   std::optional<FieldError> error = CheckBusinessDetails(folder_, Details());
   if (!error) return true;
-  QWidget* field = findChild<QWidget*>(Q(error->field));
-  ShowBalloon(field != nullptr ? field : name_, Q(error->message));
+  ShowFieldError(*error, {{error->field, findChild<QWidget*>(Q(error->field))}}, name_);
   return false;
 }
 
@@ -120,7 +119,7 @@ bool AdministratorPage::validatePage() {
   if (error->message.empty()) {
     box->setFocus();
   } else {
-    ShowBalloon(box, Q(error->message));
+    ShowFieldError(*error, {{error->field, box}}, box);
   }
   return false;
 }

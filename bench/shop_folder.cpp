@@ -1,0 +1,211 @@
+#include "shop_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "catalogue/item_record.h"
+#include "money/first_run.h"
+#include "people/staff.h"
+#include "platform/shared_file.h"
+#include "sales/numbering.h"
+#include "sales/totals.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_store.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace zentil::bench {
+namespace {
+
+constexpr const char* kWords[] = {"Tea",    "Coffee", "Mug",    "Cake",  "Jam",   "Honey",
+                                  "Bread",  "Soap",   "Candle", "Card",  "Pen",   "Scarf",
+                                  "Basket", "Bowl",   "Plate",  "Spoon", "Towel", "Glove"};
+constexpr const char* kAdjectives[] = {"Green", "Black", "Large", "Small", "Red",
+                                       "Fresh", "Plain", "Fine",  "Old",   "Blue"};
+constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+constexpr int kAdjectiveCount = sizeof kAdjectives / sizeof kAdjectives[0];
+
+// Writes a whole record file in one go (0660), replacing what was there.
+bool WriteRecord(const std::string& directory, const std::string& key,
+                 const std::vector<RecordField>& fields) {
+  std::string path = RecordPath(directory, key);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, EncodeFields(fields));
+  return close(fd) == 0 && ok;
+}
+
+std::vector<RecordField> FieldsOf(Record& record) {
+  std::vector<RecordField> fields = record.mutable_fields();
+  for (RecordField& field : fields) field.changed = false;
+  return fields;
+}
+
+std::string Description(int n) {
+  return std::string(kAdjectives[(n / kWordCount) % kAdjectiveCount]) + " " +
+         kWords[n % kWordCount] + " " + std::to_string(n);
+}
+
+// Local noon of day `day` counted from 2025-01-01.
+std::time_t SaleTime(int day, int second) {
+  std::tm t = {};
+  t.tm_year = 125;
+  t.tm_mon = 0;
+  t.tm_mday = 1 + day;
+  t.tm_hour = 9;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+bool WriteStaff(const std::string& folder, int count) {
+  std::string table = TablePath(folder, kStaffTable);
+  for (int n = 1; n <= count; ++n) {
+    Record record;  // unbound: it is only a field list here
+    record.SetText(kStaffFirstNameField, kAdjectives[n % kAdjectiveCount]);
+    record.SetText(kStaffLastNameField, std::string(kWords[n % kWordCount]) + std::to_string(n));
+    record.SetInt(kStaffPrivilegesField, n == 1 ? 3 : 2);
+    if (n == 1) record.SetText(kStaffRootField, "1");
+    if (!WriteRecord(table, std::to_string(n), FieldsOf(record))) return false;
+  }
+  return true;
+}
+
+bool WriteItems(const std::string& folder, int count, std::mt19937_64& random) {
+  std::string table = ItemsTablePath(folder);
+  for (int n = 0; n < count; ++n) {
+    std::vector<RecordField> fields = {
+        {kItemDescriptionField, Description(n), false, false},
+        {kItemValueField, std::to_string(99 + random() % 9900), false, false},
+        {kItemTaxRateField, random() % 4 == 0 ? "1" : "0", false, false},
+        {kItemLastUsedField, "2025-12-" + std::to_string(10 + random() % 20), false, false},
+    };
+    if (!WriteRecord(table, ShopItemCode(n), fields)) return false;
+  }
+  return true;
+}
+
+bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64& random) {
+  std::string table = TablePath(folder, kTransactionsTable);
+  TotalsContext context = LoadTotalsContext(folder);
+  const int items = size.items > 0 ? size.items : 1;
+  for (int n = 0; n < size.sales; ++n) {
+    Transaction sale;
+    sale.status = kStatusPaid;
+    int staff =
+        1 + static_cast<int>(random() % static_cast<uint64_t>(size.staff > 0 ? size.staff : 1));
+    sale.salesperson_key = std::to_string(staff);
+    sale.salesperson_name = std::string(kAdjectives[staff % kAdjectiveCount]) + " " +
+                            kWords[staff % kWordCount] + std::to_string(staff);
+    if (random() % 3 == 0) sale.customer_key = std::to_string(1 + random() % 500);
+    for (int i = 0; i < size.lines_per_sale; ++i) {
+      int item = static_cast<int>(random() % static_cast<uint64_t>(items));
+      SaleLine line;
+      line.code = ShopItemCode(item);
+      line.description = Description(item);
+      line.quantity = 1 + static_cast<double>(random() % 3);
+      line.unit_value = 99 + static_cast<Money>(random() % 9900);
+      if (random() % 5 == 0) line.discount_percent = 10;
+      line.tax_name = random() % 4 == 0 ? "None" : "";
+      sale.lines.push_back(std::move(line));
+    }
+    RecomputeTotals(sale, context);
+    Money total = sale.totals.total;
+    Money tendered = (total / 500 + 1) * 500;
+    std::vector<Payment> payments = {{"Cash", "", tendered, ""}};
+    sale.change_given = tendered - total;
+    Record record;
+    WriteTransactionFields(record, sale, context.taxes, 2,
+                           SaleTime(n * 365 / (size.sales > 0 ? size.sales : 1), n % 28800),
+                           payments);
+    if (!WriteRecord(table, ShopSaleKey(n), FieldsOf(record))) return false;
+  }
+  // New sales continue after the stored ones instead of probing 100,000 names.
+  Record settings;
+  OpenTransactionSettings(folder, settings);
+  settings.SetInt(kNumberField, kDefaultSaleNumber + size.sales);
+  return settings.Flush();
+}
+
+}  // namespace
+
+std::string ShopItemCode(int n) {
+  char buffer[32];
+  if (n % 2 == 0) {
+    std::snprintf(buffer, sizeof buffer, "20%010d", n);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%s-%06d", kWords[(n / 2) % kWordCount], n);
+  }
+  return buffer;
+}
+
+std::string ShopSaleKey(int n) { return std::to_string(kDefaultSaleNumber + n); }
+
+bool MakeShopFolder(const std::string& folder, const ShopSize& size) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return false;
+  bool durable = DurableWrites();
+  SetDurableWrites(false);
+  LocaleInfo us;
+  us.decimal_symbol = ".";
+  us.thousands_symbol = ",";
+  us.currency_symbol = "$";
+  us.currency_digits = 2;
+  us.country_code = "US";
+  us.bias_minutes = 300;
+  WriteFirstRunSettings(folder, us);
+  std::mt19937_64 random(size.seed);
+  bool ok = WriteStaff(folder, size.staff) && WriteItems(folder, size.items, random) &&
+            WriteSales(folder, size, random);
+  SetDurableWrites(durable);
+  return ok;
+}
+
+namespace {
+
+struct SharedShop {
+  std::string folder;
+  bool remove = false;
+  ~SharedShop() {
+    std::error_code ignored;
+    if (remove) std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+}  // namespace
+
+const std::string& SharedShopFolder(const ShopSize& size) {
+  static SharedShop shop = [&size] {
+    SharedShop made;
+    const char* kept = std::getenv("ZENTIL_BENCH_SHOP");
+    if (kept != nullptr && *kept != '\0') {
+      made.folder = kept;
+      struct stat st;
+      if (stat((made.folder + "/" + kItemsTable).c_str(), &st) == 0) return made;
+    } else {
+      // On the disk of the working directory rather than /tmp (often memory),
+      // so reads and durable writes cost what they cost at a till.
+      std::string pattern = std::filesystem::current_path().string() + "/shop-bench-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) std::abort();
+      made.folder = pattern;
+      made.remove = true;
+    }
+    if (!MakeShopFolder(made.folder, size)) {
+      std::fprintf(stderr, "could not make the shop folder %s\n", made.folder.c_str());
+      std::abort();
+    }
+    return made;
+  }();
+  return shop.folder;
+}
+
+}  // namespace zentil::bench

@@ -1,0 +1,40 @@
+// A shop's data folder of a chosen size for the benchmarks: settings, staff,
+// catalogue items and paid sales, written in the record format with plain
+// writes (no syncs). The same size and seed always give the same files.
+#ifndef ZENTIL_BENCH_SHOP_FOLDER_H_
+#define ZENTIL_BENCH_SHOP_FOLDER_H_
+
+#include <cstdint>
+#include <string>
+
+namespace zentil::bench {
+
+struct ShopSize {
+  int items = 100000;
+  int sales = 100000;
+  int staff = 10;
+  // Lines of each sale; 8 lines give about 90 fields a sale.
+  int lines_per_sale = 8;
+  uint64_t seed = 15;
+};
+
+// The code of catalogue item `n` (0-based). Even numbers are 12-digit
+// barcodes, odd ones a capitalised word and a number ("Tea-000123").
+std::string ShopItemCode(int n);
+// The key of stored sale `n` (0-based): 10000 + n, the default numbering.
+std::string ShopSaleKey(int n);
+
+// Writes the shop into `folder` (created when missing): Misc settings as a
+// first run writes them (US locale) with the sale counter past the stored
+// sales, `staff` salespeople (key 1 is the administrator), the items and the
+// sales. Records already present are overwritten. False when a write fails.
+bool MakeShopFolder(const std::string& folder, const ShopSize& size);
+
+// A folder made once per process: $ZENTIL_BENCH_SHOP when set (made there when
+// its Items table is missing, kept afterwards), else a folder in the current
+// directory removed at exit. Sized by `size` on first use.
+const std::string& SharedShopFolder(const ShopSize& size = ShopSize());
+
+}  // namespace zentil::bench
+
+#endif  // ZENTIL_BENCH_SHOP_FOLDER_H_

@@ -1,0 +1,39 @@
+// The item list the link exchanges ("itemsync.csv"): one quoted CSV line per
+// item with code, an empty column, the price as formatted money, the
+// description, "1" for the default tax and the tax code. The server builds it
+// from its Items table; the client applies it to its own. Any thread.
+#ifndef ZENTIL_LINK_ITEM_LIST_H_
+#define ZENTIL_LINK_ITEM_LIST_H_
+
+#include <ctime>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentil {
+
+// Each field in double quotes (inner quotes doubled), joined by ",", ended by CR LF.
+std::string ItemListLine(const std::vector<std::string>& fields);
+// The fields of one line (CR LF or LF already removed or not); quotes undone.
+std::vector<std::string> SplitItemListLine(std::string_view line);
+
+// The list of `folder`'s items; with `since_seconds`, only the items whose
+// file changed at or after `now` minus that many seconds.
+std::string BuildItemList(const std::string& folder, std::optional<long> since_seconds,
+                          std::time_t now);
+
+struct ItemListApplied {
+  int created = 0;
+  int updated = 0;
+  int removed = 0;
+  int skipped = 0;  // lines whose code the store refuses as a key, or unwritable
+};
+// Creates (with Sync=1) or updates the listed items of `folder`. After a full
+// list, the items that carry Sync and were not listed are deleted.
+ItemListApplied ApplyItemList(const std::string& folder, std::istream& list, bool full);
+
+}  // namespace zentil
+
+#endif  // ZENTIL_LINK_ITEM_LIST_H_

@@ -1,0 +1,176 @@
+// Kills the real `zentilctl till` in the middle of paid sales, again and
+// again, and checks what a shop would: every stored sale whole and once, gift
+// cards charged exactly for the stored sales once the program started again,
+// and a stock-queue entry for every sale.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/gift_card.h"
+#include "catalogue/item_record.h"
+#include "money/data_folder.h"
+#include "people/password.h"
+#include "people/staff.h"
+#include "sales/numbering.h"
+#include "sales/pending_payment.h"
+#include "sales/transaction_record.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+constexpr Money kCardStart = 1000000;
+constexpr Money kCardPerSale = 100;
+
+class TillKillTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    SetPasswordHashIterationsForTesting(1000);
+    DataFolder folder(data_folder());
+    Record staff;
+    staff.New(TablePath(data_folder(), kStaffTable));
+    staff.SetText(kStaffFirstNameField, "Sam");
+    staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
+    SetStaffPassword(staff, "secret");
+    ASSERT_TRUE(staff.Flush());
+    staff_ = staff.key();
+    Record item;
+    item.NewWithKey(ItemsTablePath(data_folder()), "ABC");
+    item.SetText(kItemDescriptionField, "Widget");
+    item.SetInt64(kItemValueField, 1999);
+    ASSERT_TRUE(item.Flush());
+    Record settings;
+    OpenTransactionSettings(data_folder(), settings);
+    settings.SetFlag(kAllowGiftCardsField, true);
+    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", kCardStart));
+    std::string sales;
+    for (int i = 0; i < 400; ++i) {
+      sales += "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\nnew\n";
+    }
+    script_ = root() + "/sales.txt";
+    testing::WriteFile(script_, sales);
+  }
+  void TearDown() override {
+    SetPasswordHashIterationsForTesting(0);
+    ZentilTest::TearDown();
+  }
+
+  // Starts the till on the script, optionally under `wrapper` (a command and
+  // its arguments put before the program); returns its process.
+  pid_t StartTill(const std::vector<std::string>& wrapper = {}) {
+    const char* program = std::getenv("ZENTILCTL");
+    EXPECT_NE(program, nullptr);
+    std::vector<std::string> args = wrapper;
+    for (const std::string& arg :
+         {std::string(program ? program : "zentilctl"), std::string("--folder"), data_folder(),
+          std::string("till"), std::string("--staff"), staff_, std::string("--password"),
+          std::string("secret")}) {
+      args.push_back(arg);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open(script_.c_str(), O_RDONLY);
+      int out = open("/dev/null", O_WRONLY);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  }
+
+  // Starts the program again (which settles what a kill left) and checks the
+  // folder. Returns the number of stored sales.
+  int CheckFolder() {
+    DataFolder folder(data_folder());
+    RecoverInterruptedSales(folder);
+    const std::string transactions = folder.transactions_path();
+    EXPECT_EQ(testing::EmptyFilesIn(transactions), std::vector<std::string>{});
+    EXPECT_EQ(testing::EmptyFilesIn(TablePath(data_folder(), kSyncItemsTable)),
+              std::vector<std::string>{});
+    int sales = 0;
+    Record sale;
+    for (RecordEnumerator walk(transactions, sale); walk.Next();) {
+      ++sales;
+      EXPECT_EQ(GetStatus(sale), kStatusPaid) << sale.key();
+      EXPECT_EQ(GetPayCount(sale), 2) << sale.key();
+      EXPECT_EQ(GetTotal(sale), 1999) << sale.key();
+      EXPECT_TRUE(
+          Record::Exists(TablePath(data_folder(), kSyncItemsTable), "sale-" + sale.key() + "-1"))
+          << "stock queue of " << sale.key();
+    }
+    EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), kCardStart - kCardPerSale * sales);
+    Record pending;
+    RecordEnumerator left(TablePath(data_folder(), kPendingPaymentsTable), pending);
+    EXPECT_FALSE(left.Next()) << "a pending payment was left: " << pending.key();
+    return sales;
+  }
+
+  std::string staff_;
+  std::string script_;
+};
+
+TEST_F(TillKillTest, KilledDuringPaymentsLosesAndDoublesNothing) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 12; ++round) {
+    pid_t till = StartTill();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
+    kill(till, SIGKILL);
+    Wait(till);
+  }
+  EXPECT_GT(CheckFolder(), 0);
+}
+
+TEST_F(TillKillTest, AKillAtEveryWriteOfAPaidSale) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // strace kills the till at the n-th call of one of the calls that make a
+  // write last or visible (sync, rename, link); n runs up until the sale
+  // passes that call no more.
+  testing::WriteFile(script_,
+                     "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
+  int stored_before = 0;
+  int kills = 0;
+  for (const char* call : {"fdatasync", "fsync", "renameat2", "rename"}) {
+    for (int n = 1; n < 40; ++n) {
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+      pid_t till =
+          StartTill({"strace", "-f", "-o", "/dev/null", "-e",
+                     "inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n)});
+      int status = Wait(till);
+      int stored = CheckFolder();
+      EXPECT_LE(stored, stored_before + 1);
+      stored_before = stored;
+      // strace exits with the traced program's status: 0 once the kill came
+      // after the whole run.
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+      ++kills;
+    }
+  }
+  EXPECT_GT(stored_before, 0);
+  EXPECT_GT(kills, 5) << "the injected kills did not happen";
+}
+
+}  // namespace
+}  // namespace zentil

@@ -1,0 +1,387 @@
+// The inventory link on loopback: this program's server answering a client
+// session, a master that keeps stock (the test's own web server), a master
+// that never answers, and malformed requests.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "catalogue/item_record.h"
+#include "link/item_list.h"
+#include "link/link_client.h"
+#include "link/link_page.h"
+#include "link/link_server.h"
+#include "link/link_settings.h"
+#include "money/data_folder.h"
+#include "sales/transaction_store.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+void AddItem(const std::string& folder, const std::string& code, const std::string& description,
+             Money value, int tax, bool sync = false) {
+  Record item;
+  item.OpenOrNew(ItemsTablePath(folder), code);
+  item.SetText(kItemDescriptionField, description);
+  item.SetInt64(kItemValueField, value);
+  item.SetInt(kItemTaxRateField, tax);
+  if (sync) item.SetText(kItemSyncField, "1");
+  ASSERT_TRUE(item.Flush());
+}
+
+// The keys of the till's pending stock changes.
+std::vector<std::string> QueuedChanges(const std::string& folder) {
+  std::vector<std::string> keys;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(TablePath(folder, kSyncItemsTable))) {
+    keys.push_back(entry.path().stem().string());
+  }
+  return keys;
+}
+
+void SetOptions(const std::string& folder, const LinkPageForm& form) {
+  ASSERT_TRUE(SaveLinkPage(folder, form));
+}
+
+TEST(ItemListTest, LinesRoundTripQuotesAndCommas) {
+  std::string line = ItemListLine({"A1", "", "$1,234.50", "Mug \"large\", blue", "1"});
+  EXPECT_EQ(line, "\"A1\",\"\",\"$1,234.50\",\"Mug \"\"large\"\", blue\",\"1\"\r\n");
+  EXPECT_EQ(SplitItemListLine(line),
+            (std::vector<std::string>{"A1", "", "$1,234.50", "Mug \"large\", blue", "1"}));
+  EXPECT_EQ(SplitItemListLine("x,\"y\""), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(LinkSettingsTest, PageChecksInOrder) {
+  struct Case {
+    const char* what;
+    LinkPageForm form;
+    bool web;
+    const char* field;  // "" when the page is accepted
+  };
+  const Case cases[] = {
+      {"nothing on", {}, true, ""},
+      {"client without key", {true, "", "h", "1096"}, true, kClientAuthKeyField},
+      {"client without address", {true, "k", "", "1096"}, true, kServerAddressField},
+      {"client without port", {true, "k", "h", ""}, true, kServerPortField},
+      {"client with port 70000", {true, "k", "h", "70000"}, true, kServerPortField},
+      {"client complete", {true, "k", "h", "1096"}, true, ""},
+      {"server without key", {false, "", "", "", "", true, ""}, true, kServerAuthKeyField},
+      {"server with web off", {false, "", "", "", "", true, "s"}, false, kServerAuthKeyField},
+  };
+  for (const Case& c : cases) {
+    std::optional<FieldError> error = CheckLinkPage(c.form, c.web);
+    EXPECT_EQ(error ? error->field : "", c.field) << c.what;
+  }
+  EXPECT_EQ(CheckLinkPage({true, "k", "h", "port"}, true)->message,
+            "Please enter a valid port number used by the master program to accept web "
+            "connections. By default, Bodrell uses port 1097 and Zentil uses port 1096.");
+  EXPECT_EQ(CheckLinkPage({false, "", "", "", "", true, "s"}, false)->title, "Web Access Required");
+}
+
+class LinkTest : public testing::ZentilTest {
+ protected:
+  void SetUp() override {
+    ZentilTest::SetUp();
+    master_ = root() + "/master";
+    till_ = root() + "/till";
+    DataFolder master(master_);
+    DataFolder till(till_);
+    SetLinkTimeouts({});
+  }
+  LinkSettings TillSettings(int port, const std::string& key = "shop key & more") {
+    LinkSettings settings;
+    settings.client_enabled = true;
+    settings.client_auth_key = key;
+    settings.server_address = "127.0.0.1";
+    settings.server_port = port;
+    settings.client_location = "Front";
+    return settings;
+  }
+  void SaveTill(const LinkSettings& settings) {
+    LinkPageForm form = LinkPageFromSettings(settings);
+    SetOptions(till_, form);
+  }
+  std::string master_, till_;
+};
+
+TEST_F(LinkTest, TheServerChecksTheAccessCodeOfEveryBusiness) {
+  std::vector<std::string> businesses{master_, master_ + "/MultiBus/1"};
+  DataFolder second(businesses[1]);
+  EXPECT_EQ(LinkAnswer("/link-sync", std::nullopt, false, std::nullopt, businesses),
+            "Connection rejected -- missing authorization key.");
+  EXPECT_EQ(LinkAnswer("/link-sync", "x", false, std::nullopt, businesses),
+            "Connection rejected -- Application integration not enabled by Zentil.");
+  SetOptions(businesses[1], {false, "", "", "", "", true, "second key"});
+  EXPECT_EQ(LinkAnswer("/link-sync", "x", false, std::nullopt, businesses),
+            "Connection rejected -- invalid authorization key.");
+  EXPECT_EQ(LinkAnswer("/link-sync", "second key", true, std::nullopt, businesses),
+            "Connection test successful.\n");
+  EXPECT_EQ(LinkAnswer("/link-sync", "second key", false, std::nullopt, businesses),
+            "No New Items\n");
+  EXPECT_EQ(LinkAnswer("/link-quantitychange", "second key", false, std::nullopt, businesses),
+            "Quantity Change Not Supported\n");
+  EXPECT_EQ(LinkAnswer("/link-locreq", "second key", false, std::nullopt, businesses),
+            "Locations Not Supported\n");
+  EXPECT_TRUE(ConstantTimeEquals("abc", "abc"));
+  EXPECT_FALSE(ConstantTimeEquals("abc", "abd"));
+  EXPECT_FALSE(ConstantTimeEquals("abc", "abcd"));
+}
+
+TEST_F(LinkTest, TwoTillsKeepTheirCataloguesInStep) {
+  SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
+  AddItem(master_, "TEA", "Green tea, \"loose\"", 450, 1);
+  AddItem(master_, "MUG", "Mug", 1200, 3);
+  AddItem(till_, "OLD", "Gone from the master", 100, 1, /*sync=*/true);
+  AddItem(till_, "MINE", "The till's own", 100, 1);
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  LinkSettings settings = TillSettings(server.port());
+  SaveTill(settings);
+
+  EXPECT_EQ(TestItemLink(settings), "");
+  EXPECT_EQ(TestQuantityLink(settings), "");
+  EXPECT_EQ(TestItemLink(TillSettings(server.port(), "wrong")),
+            "Connection rejected -- invalid authorization key.");
+
+  // A sale's stock change against a master that keeps no stock: discarded.
+  DataFolder till(till_);
+  ASSERT_TRUE(QueueStockChange(till, "TEA", -2));
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  EXPECT_TRUE(QueuedChanges(till_).empty());
+
+  // The first download is full: items pulled with Sync, the vanished synced
+  // item deleted, the till's own item kept.
+  Record tea;
+  ASSERT_TRUE(tea.Open(ItemsTablePath(till_), "TEA"));
+  EXPECT_EQ(tea.GetText(kItemDescriptionField), "Green tea, \"loose\"");
+  EXPECT_EQ(tea.GetInt64(kItemValueField), 450);
+  EXPECT_EQ(tea.GetInt(kItemTaxRateField), 1);
+  EXPECT_EQ(tea.GetText(kItemSyncField), "1");
+  EXPECT_FALSE(Record::Exists(ItemsTablePath(till_), "OLD"));
+  EXPECT_TRUE(Record::Exists(ItemsTablePath(till_), "MINE"));
+
+  // Ten minutes later nothing is asked; twenty minutes later only what changed since.
+  clock().Advance(600);
+  EXPECT_FALSE(session.NextDownloadQuery(settings));
+  clock().Advance(600);
+  std::optional<std::string> next = session.NextDownloadQuery(settings);
+  ASSERT_TRUE(next);
+  EXPECT_NE(next->find("&sinceseconds=1200"), std::string::npos);
+  server.Stop();
+}
+
+TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
+  httplib::Server master;
+  std::mutex mutex;
+  std::vector<std::string> requests;
+  bool fail_next = false;
+  master.Get("/link-quantitychange", [&](const httplib::Request& request, httplib::Response& out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    requests.push_back(request.get_param_value("item") + " " + request.get_param_value("qty") +
+                       " " + request.get_param_value("auth") + " " +
+                       request.get_param_value("loc"));
+    if (fail_next) {
+      out.set_content("Server busy\n", "text/plain");
+      return;
+    }
+    out.set_content(request.get_param_value("item") == "GONE"
+                        ? "Quantity change failed -- invalid item name: GONE\n"
+                        : "Quantity Change Successful\n",
+                    "text/plain");
+  });
+  master.Get("/link-sync", [](const httplib::Request&, httplib::Response& out) {
+    out.set_content("No New Items\n", "text/plain");
+  });
+  int port = master.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { master.listen_after_bind(); });
+  while (!master.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  LinkSettings settings = TillSettings(port);
+  SaveTill(settings);
+  DataFolder till(till_);
+  ASSERT_TRUE(QueueStockChange(till, "A&B", -2));
+  ASSERT_TRUE(QueueStockChange(till, "A&B", -3));
+  ASSERT_TRUE(QueueStockChange(till, "GONE", 1));
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(requests, (std::vector<std::string>{"A&B -5.000000 shop key & more Front",
+                                                "GONE 1.000000 shop key & more Front"}));
+  EXPECT_TRUE(QueuedChanges(till_).empty());
+
+  // A refused change stays queued for the next run.
+  fail_next = true;
+  ASSERT_TRUE(QueueStockChange(till, "TEA", 4));
+  EXPECT_EQ(session.SendQueue(settings, nullptr), "Server busy\n");
+  EXPECT_EQ(QueuedChanges(till_).size(), 1u);
+  fail_next = false;
+  EXPECT_EQ(session.SendQueue(settings, nullptr), "");
+  EXPECT_TRUE(QueuedChanges(till_).empty());
+  master.stop();
+  serving.join();
+}
+
+TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
+  // A socket that accepts connections and never says a word.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  socklen_t length = sizeof(address);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  SetLinkTimeouts({1, 1, 1, 1, 1});
+  LinkSettings settings = TillSettings(ntohs(address.sin_port));
+  SaveTill(settings);
+  DataFolder till(till_);
+  ASSERT_TRUE(QueueStockChange(till, "TEA", -1));
+  LinkSession session(till_);
+  auto started = std::chrono::steady_clock::now();
+  std::string error = session.Run();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(error, "Unable to connect to 127.0.0.1 through port " +
+                       std::to_string(settings.server_port) +
+                       ".\nUnable to connect to 127.0.0.1 "
+                       "through port " +
+                       std::to_string(settings.server_port) + ".");
+  EXPECT_EQ(QueuedChanges(till_).size(), 1u);
+  close(listener);
+}
+
+TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
+  SetOptions(master_, {false, "", "", "", "", true, "service key"});
+  AddItem(master_, "SCONE", "Scone", 325, 1);
+  const char* zentilctl = std::getenv("ZENTILCTL");
+  ASSERT_NE(zentilctl, nullptr);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(zentilctl, zentilctl, "--folder", master_.c_str(), "serve", "--manual", "--address",
+          "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char line[128] = {};
+  ssize_t n = read(out[0], line, sizeof(line) - 1);
+  close(out[0]);
+  int port = 0;
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(std::sscanf(line, "listening on port %d", &port), 1) << line;
+
+  LinkSettings settings = TillSettings(port, "service key");
+  SaveTill(settings);
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  Record scone;
+  ASSERT_TRUE(scone.Open(ItemsTablePath(till_), "SCONE"));
+  EXPECT_EQ(scone.GetInt64(kItemValueField), 325);
+
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
+  SetOptions(master_, {false, "", "", "", "", true, "good"});
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  testing::ScriptedPrompter prompter;
+  LinkWorkRunner run = [](const std::string&, const std::function<void()>& work) { work(); };
+  LinkPageForm form{true, "bad", "127.0.0.1", std::to_string(server.port()), "", false, ""};
+
+  prompter.Answer("Edit Settings");
+  EXPECT_FALSE(SaveLinkPageTested(till_, form, true, prompter, run).saved);
+  EXPECT_FALSE(LoadLinkSettings(till_).client_enabled);
+  prompter.Answer("Save Settings");
+  EXPECT_TRUE(SaveLinkPageTested(till_, form, true, prompter, run).saved);
+  EXPECT_EQ(prompter.log()[0],
+            "? Connection Test Failed | Connection rejected -- invalid authorization key. | "
+            "Save Settings | Edit Settings | Open Help");
+
+  prompter.Clear();
+  form.client_auth_key = "good";
+  prompter.Answer("Continue");
+  EXPECT_TRUE(UpdateLinkNow(till_, form, true, prompter, run).saved);
+  EXPECT_EQ(prompter.log().back(), "! Synchronization Success | Update successful!");
+
+  prompter.Answer("Send Request");
+  std::optional<FieldError> refusal;
+  EXPECT_TRUE(RequestLinkLocations(till_, form, true, prompter, run, &refusal).empty());
+  EXPECT_EQ(prompter.log().back(),
+            "! Location Request Failed | The server application has no locations defined or "
+            "does not support locations.");
+  server.Stop();
+}
+
+TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
+  std::istringstream list(ItemListLine({"../../escape", "", "$1.00", "x", "1"}) +
+                          ItemListLine({"GOOD", "", "$2.00", "y", "", "3"}) +
+                          ItemListLine({"", "", "", ""}));
+  ItemListApplied applied = ApplyItemList(till_, list, true);
+  EXPECT_EQ(applied.created, 1);
+  EXPECT_EQ(applied.skipped, 2);
+  Record good;
+  ASSERT_TRUE(good.Open(ItemsTablePath(till_), "GOOD"));
+  EXPECT_EQ(good.GetInt(kItemTaxRateField), 3);
+}
+
+TEST_F(LinkTest, MalformedRequestsNeverStopTheServer) {
+  SetOptions(master_, {false, "", "", "", "", true, "k"});
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  std::mt19937 random(7);
+  std::vector<std::string> requests = {
+      "GET /link-sync?auth=%zz%&sinceseconds=-5 HTTP/1.0\r\n\r\n",
+      "GET /link-sync?auth=k&sinceseconds=99999999999999999999999 HTTP/1.0\r\n\r\n",
+      std::string(70000, 'A') + "\r\n\r\n",
+      "GARBAGE\r\n\r\n",
+      "GET /link-sync?" + std::string(9000, '&') + " HTTP/1.1\r\n\r\n",
+  };
+  for (int i = 0; i < 200; ++i) {
+    std::string noise(random() % 300, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    requests.push_back("GET /link-sync?" + noise + " HTTP/1.0\r\n\r\n");
+  }
+  for (const std::string& request : requests) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    char buffer[512];
+    while (recv(fd, buffer, sizeof(buffer), 0) > 0) {
+    }
+    close(fd);
+  }
+  LinkSettings settings;
+  settings.client_auth_key = "k";
+  settings.server_address = "127.0.0.1";
+  settings.server_port = server.port();
+  EXPECT_EQ(TestItemLink(settings), "");
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace zentil

@@ -1,0 +1,111 @@
+// Every form save reports a record it could not write at its dialog, instead
+// of closing as if it were saved.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "catalogue/gift_card.h"
+#include "catalogue/item_forms.h"
+#include "money/currency_format.h"
+#include "money/data_folder.h"
+#include "money/options_pages.h"
+#include "money/tax_settings.h"
+#include "people/customer.h"
+#include "people/privileges.h"
+#include "people/salesperson_form.h"
+#include "sales/transaction_options.h"
+#include "sales/transaction_store.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "support/test_env.h"
+
+namespace zentil {
+namespace {
+
+class FormSavesTest : public testing::ZentilTest {};
+
+TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
+  const std::string folder = data_folder();
+  DataFolder data(folder);
+  const CurrencyFormat currency;
+  const TaxSettings taxes;
+  testing::ScriptedPrompter prompter;
+  const StaffActor admin{"1", kAdministratorLevel, true};
+  ASSERT_TRUE(IssueGiftCard(folder, "G1", 100));
+  struct Case {
+    const char* what;
+    const char* table;
+    // True when the save said it failed.
+    std::function<bool()> save;
+  };
+  const Case cases[] = {
+      {"customer", kCustomersTable,
+       [&] { return SaveCustomer(folder, "", {"Ann", "Lee", "", "", ""}).has_value(); }},
+      {"item", kItemsTable,
+       [&] {
+         ItemForm form;
+         form.code = "A1";
+         form.description = "Tea";
+         form.value_text = "1.00";
+         return SaveItemForm(folder, "", form, taxes, currency).has_value();
+       }},
+      {"salesperson", kStaffTable,
+       [&] {
+         SalespersonForm form;
+         form.first_name = "Sam";
+         form.last_name = "Clerk";
+         return SaveSalesperson(folder, "", form, admin).has_value();
+       }},
+      {"transaction options", kMiscTable,
+       [&] {
+         TransactionOptionsForm form;
+         form.payment_methods = "Cash";
+         return SaveTransactionOptions(folder, form).has_value();
+       }},
+      {"taxes page", kMiscTable,
+       [&] {
+         TaxesPageForm form;
+         return !SaveTaxesPage(folder, form, ".", ",").saved;
+       }},
+      {"gift card issue", kGiftCardsTable, [&] { return !IssueGiftCard(folder, "G2", 100); }},
+      {"gift card delete", kGiftCardsTable, [&] { return !DeleteGiftCard(folder, "G1"); }},
+      {"draft", kDraftsTable,
+       [&] {
+         Transaction sale;
+         SaleLine line;
+         line.code = "X";
+         line.description = "x";
+         sale.lines.push_back(line);
+         return !SaveAsDraft(data, sale);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string table = TablePath(folder, c.table);
+    {
+      testing::UnwritableTable broken(table);
+      EXPECT_TRUE(c.save());
+    }
+    EXPECT_EQ(testing::EmptyFilesIn(table), std::vector<std::string>{});
+  }
+}
+
+TEST_F(FormSavesTest, APrefixTheStoreWouldRefuseIsRefusedAtItsField) {
+  for (const char* prefix : {"A/B", "A\\B", "tab\there"}) {
+    TransactionOptionsForm form;
+    form.payment_methods = "Cash";
+    form.number_prefix = prefix;
+    std::optional<FieldError> error = SaveTransactionOptions(data_folder(), form);
+    ASSERT_TRUE(error.has_value()) << prefix;
+    EXPECT_EQ(error->field, "NumberPrefix");
+  }
+  TransactionOptionsForm form;
+  form.payment_methods = "Cash";
+  form.number_prefix = "S-";
+  EXPECT_EQ(SaveTransactionOptions(data_folder(), form), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zentil
