@@ -641,14 +641,6 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
                            prompter_.Ask("Bodrell Synchronization",
                                          "Do you want to update Bodrell with the returned stock?",
                                          {"Yes, Receive Stock", "No"}, PromptIcon::kQuestion) == 0;
-  std::string code = NewRefundCode(folder_);
-  if (code.empty()) {
-    prompter_.Tell("Error",
-                   "The refund could not be stored. Check that the data folder can be written, "
-                   "then process it again.",
-                   PromptIcon::kError);
-    return false;
-  }
   TotalsContext context = LoadTotalsContext(folder_.path());
   Transaction refund = refund_;
   refund.status = kStatusPaid;
@@ -659,16 +651,19 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   RecomputeTotals(refund, context);
   std::time_t now = CurrentClock().Now();
   Record record;
-  record.NewWithKey(folder_.refunds_path(), code);
   WriteTransactionFields(record, refund, context.taxes, folder_.currency().currency_digits, now,
                          outcome.payments);
   record.Delete(kCustomerKeyField);
   if (!bound_sale_.empty()) record.SetText(kOriginalTranKeyField, bound_sale_);
-  // The refund is made durable before the stock queue and the usage dates,
-  // which a crash may lose but never the other way round.
-  if (!record.Flush()) {
-    record.Close();
-    Record::Remove(folder_.refunds_path(), code);
+  // The refund is stored whole under a new code before the stock queue and
+  // the usage dates, which a crash may lose but never the other way round.
+  std::vector<RecordField> fields;
+  for (const RecordField& field : record.mutable_fields()) {
+    if (!field.deleted) fields.push_back(field);
+  }
+  const std::string code = StoreNewRefund(folder_, fields);
+  if (code.empty()) {
+    record.Discard();
     prompter_.Tell("Error",
                    "The refund could not be stored. Check that the data folder can be written, "
                    "then process it again.",
@@ -676,7 +671,7 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
     return false;
   }
   if (queue_stock) QueueStockChanges(folder_, record, false);
-  record.Close();
+  record.Discard();
   const std::string today = DayText(DayOf(now));
   for (const SaleLine& line : refund.lines) {
     if (!line.code.empty()) MarkItemUsed(folder_.path(), line.code, today);

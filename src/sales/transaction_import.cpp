@@ -163,19 +163,13 @@ class Importer {
 };
 
 bool Importer::Import(const pugi::xml_node& transaction, const ShowRecordedSale& show) {
-  std::string code = NewDraftCode(folder_);
-  if (code.empty()) {
-    Fail("the transaction could not be stored in the data folder");
-    return false;
-  }
   Record draft;
-  draft.NewWithKey(folder_.drafts_path(), code);
   draft.SetInt(kStatusField, kStatusDraft);
   Outcome outcome = Fill(transaction, draft);
-  // What was read so far stays in the draft, whatever happened.
-  bool stored = draft.Flush();
-  draft.Close();
-  if (!stored) {
+  // What was read so far is stored as a draft, whatever happened.
+  std::string code = StoreNewDraft(folder_, draft.mutable_fields());
+  draft.Discard();
+  if (code.empty()) {
     Fail("the transaction could not be stored in the data folder");
     return false;
   }
