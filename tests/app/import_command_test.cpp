@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "money/data_folder.h"
 #include "store/table.h"
 #include "support/test_env.h"
 
@@ -40,7 +41,11 @@ class ImportCommandTest : public testing::ZentilTest {
   }
   void SetUp() override {
     testing::ZentilTest::SetUp();
-    PrimaryDataFolder();
+    // A business folder as the program makes it: the tables and the settings.
+    DataFolder business(PrimaryDataFolder());
+    for (const char* table : {kItemsTable, kStaffTable, kMiscTable}) {
+      TablePath(business.path(), table);
+    }
   }
 };
 
