@@ -9,6 +9,7 @@
 
 #include "app/backup.h"
 #include "app/report_command.h"
+#include "app/import_command.h"
 #include "app/request_client.h"
 #include "app/restore.h"
 #include "app/serve_command.h"
@@ -62,7 +63,9 @@ constexpr char kUsage[] =
     "  serve [--manual] [--port N] [--address A]\n"
     "                               serve other tills' inventory link requests until stopped\n"
     "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
-    "                               write the receipt of a stored sale (or refund) as PDF\n";
+    "                               write the receipt of a stored sale (or refund) as PDF\n"
+    "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
+    "                               the new transaction codes\n";
 
 struct Io {
   std::FILE* in;
@@ -465,7 +468,15 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   using Handler =
       std::function<int(const Io&, const std::string&, const std::vector<std::string>&)>;
   static const std::map<std::string, Handler> kRecordCommands = {
-      {"get", Get}, {"set", Set}, {"list", List}, {"delete", Delete}, {"receipt", Receipt}};
+      {"get", Get},
+      {"set", Set},
+      {"list", List},
+      {"delete", Delete},
+      {"receipt", Receipt},
+      {"import-transactions",
+       [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+         return RunImportTransactions(DataFolder(folder), args, io.out, io.err);
+       }}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {
     std::fprintf(err, "zentilctl: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);

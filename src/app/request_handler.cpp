@@ -21,6 +21,12 @@ Response RunMainWindowCommands(const std::vector<std::string>& args,
       ++i;
       continue;
     }
+    if (args[i] == kCreateTransactionSwitch) {
+      // The switch is the last argument: there is no path to read.
+      response.text = "Missing file path after --createtransaction.";
+      response.result = kResultFailure;
+      continue;
+    }
     response.text = "Unknown Command: " + args[i];
     response.result = kResultFailure;
   }

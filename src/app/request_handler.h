@@ -23,10 +23,11 @@ inline constexpr char kCreateTransactionSwitch[] = "--createtransaction";
 using TransactionImporter = std::function<void(const std::string& path)>;
 
 // The main window's command handler: the text starts as "OK" and the result as
-// 0; "--createtransaction PATH" imports PATH and consumes both arguments; any
-// other argument (and "--createtransaction" with no path after it) sets the
-// text to "Unknown Command: %s" and the result to -1, and the walk goes on, so
-// the last unknown argument is the one reported. Without an importer the
+// 0; "--createtransaction PATH" imports PATH and consumes both arguments;
+// "--createtransaction" with no path after it answers "Missing file path after
+// --createtransaction." (-1); any other argument sets the text to "Unknown
+// Command: %s" and the result to -1, and the walk goes on, so the last unknown
+// argument is the one reported. Without an importer the
 // switch answers "Transaction import is not available." (-1).
 Response RunMainWindowCommands(const std::vector<std::string>& args,
                                const TransactionImporter& import);

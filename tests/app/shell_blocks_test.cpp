@@ -143,7 +143,7 @@ TEST(RequestHandlerTest, AnswersTheDocumentedCommands) {
       {{"--createtransaction", "/a.xml"}, 0, "OK"},
       {{"--createtransaction", "/b.xml", "-x"}, -1, "Unknown Command: -x"},
       {{"-a", "--createtransaction", "/c.xml", "-b"}, -1, "Unknown Command: -b"},
-      {{"--createtransaction"}, -1, "Unknown Command: --createtransaction"},
+      {{"--createtransaction"}, -1, "Missing file path after --createtransaction."},
       {{"bogus"}, -1, "Unknown Command: bogus"},
   };
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include "ui/screenshots/screenshots.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/startup_wizards.h"
+#include "ui/screenshots/transaction_list_screenshots.h"
 
 namespace zentil {
 namespace {
@@ -44,6 +45,7 @@ int RenderScreenshots(const QString& folder) {
   int written = RenderShellScreenshots(folder, primary);
   written += RenderSalesScreenshots(folder, primary);
   written += RenderListScreenshots(folder, primary);
+  written += RenderTransactionListScreenshots(folder, primary);
   written += RenderBackupScreenshots(folder, primary);
   written += RenderReceiptScreenshots(folder, primary);
   written += RenderReportScreenshots(folder, primary);

@@ -97,7 +97,19 @@ int RunDesktop(int argc, char** argv) {
 
   if (!window.Initialize()) return 0;
   window.show();
-  QTimer::singleShot(0, &window, [&window] { window.ShowLogonDialog(); });
+  QTimer::singleShot(0, &window, [&window, args] {
+    window.ShowLogonDialog();
+    // The first start's own "--createtransaction FILE" pairs run as a second
+    // start's would.
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] != kCreateTransactionSwitch) continue;
+      std::vector<std::string> pair = {args[i]};
+      if (i + 1 < args.size()) pair.push_back(args[++i]);
+      Response response = window.HandleCommands(pair);
+      if (response.result != kResultSuccess)
+        std::fprintf(stderr, "zentil: %s\n", response.text.c_str());
+    }
+  });
   return app.exec();
 }
 

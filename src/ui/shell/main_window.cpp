@@ -32,6 +32,7 @@
 #include "ui/reports/report_commands.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/shell/startup_wizards.h"
+#include "ui/sales/transaction_commands.h"
 
 namespace zentil {
 namespace {
@@ -445,19 +446,24 @@ void MainWindow::RunCommand(int id) {
       // restaurant windows arrive with their own parts of the program.
       if (setup_->Run(id, actor_)) return;
       if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
+      if (RunTransactionCommand(id, *data_folder_, actor_, prompter_, this,
+                                [this] { RefreshTodo(false); })) {
+        return;
+      }
       NotAvailableYet(id);
       return;
   }
 }
 
 Response MainWindow::HandleCommands(const std::vector<std::string>& args) {
-  TransactionImporter run_import;
-  if (importer_) {
-    run_import = [this](const std::string& path) {
+  TransactionImporter run_import = [this](const std::string& path) {
+    if (importer_) {
       importer_(path);
-      RefreshTodo(false);
-    };
-  }
+    } else {
+      ImportTransactionFile(*data_folder_, path, actor_, prompter_);
+    }
+    RefreshTodo(false);
+  };
   return RunMainWindowCommands(args, run_import);
 }
 

@@ -1,0 +1,693 @@
+#include "sales/refund_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "catalogue/item_record.h"
+#include "catalogue/typed_values.h"
+#include "log/activity_log.h"
+#include "money/number_format.h"
+#include "money/tax_settings.h"
+#include "people/staff.h"
+#include "platform/clock.h"
+#include "sales/numbering.h"
+#include "sales/totals.h"
+#include "sales/transaction_list.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_store.h"
+#include "sales/transaction_summaries.h"
+#include "store/record.h"
+
+namespace zentil {
+namespace {
+
+constexpr Money kUnitValueLimit = 10000000000000;
+constexpr char kShippingRowCaption[] = "Shipping";
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Percentages are kept as shown, to two decimals.
+double AsShownPercent(double percent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", percent);
+  return std::strtod(text, nullptr);
+}
+
+bool IsPercentCouponType(const std::string& type) { return type == "COUPON2" || type == "COUPON3"; }
+
+// Codes of refunds sort by their number: RFD9 before RFD10.
+bool RefundCodeBefore(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += ",";
+    text += part;
+  }
+  return text;
+}
+
+std::string ItemLabel(const SaleLine& line) {
+  return "'(" + line.code + ") " + line.description + "'";
+}
+
+std::string TodayText() { return DayText(DayOf(CurrentClock().Now())); }
+
+std::string NowTimeText() {
+  std::tm t = LocalTime(CurrentClock().Now());
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+// --- Earlier refunds ---
+
+EarlierRefunds EarlierRefunds::Of(const DataFolder& folder, const std::string& sale_code) {
+  EarlierRefunds earlier;
+  if (sale_code.empty()) return earlier;
+  TaxSettings taxes = LoadTaxSettings(folder.path());
+  const int digits = folder.currency().currency_digits;
+  // The summaries find the refunds of this sale; only those are decoded.
+  for (const TransactionSummary& summary : ReadTransactionSummaries(folder.refunds_path())) {
+    if (summary.original_key != sale_code || summary.status != kStatusPaid) continue;
+    Record record;
+    if (!record.Open(folder.refunds_path(), summary.code)) continue;
+    // The record itself decides: it may have changed since the summary.
+    if (record.GetShortText(kOriginalTranKeyField) != sale_code) continue;
+    if (GetStatus(record) != kStatusPaid) continue;
+    Refund refund;
+    refund.code = record.key();
+    refund.lines = ReadTransaction(record, taxes, digits).lines;
+    earlier.refunds_.push_back(std::move(refund));
+  }
+  std::sort(earlier.refunds_.begin(), earlier.refunds_.end(),
+            [](const Refund& a, const Refund& b) { return RefundCodeBefore(a.code, b.code); });
+  return earlier;
+}
+
+RefundedBefore EarlierRefunds::For(const std::string& code) const {
+  RefundedBefore result;
+  std::vector<std::string> codes;
+  for (const Refund& refund : refunds_) {
+    for (const SaleLine& line : refund.lines) {
+      if (line.code != code) continue;
+      result.quantity += line.IsCoupon() ? 1.0 : line.quantity;
+      codes.push_back(refund.code);
+      break;  // only the first line with the code counts
+    }
+  }
+  result.refund_codes = Joined(codes);
+  return result;
+}
+
+// --- Browsing ---
+
+const std::vector<std::string>& RefundLineColumns() {
+  static const std::vector<std::string> columns = {"",           "Qty",      "Item", "Description",
+                                                   "Unit Value", "Discount", "Tax",  "Line Total"};
+  return columns;
+}
+
+const std::vector<std::string>& BrowseSaleColumns() {
+  static const std::vector<std::string> columns = {"Date", "Transaction", "Salesperson", "Amount"};
+  return columns;
+}
+
+bool LoadBrowseSale(const DataFolder& folder, const std::string& code, BrowseSale* browse) {
+  if (!IsValidKey(code)) return false;
+  Record record;
+  if (!record.Open(folder.transactions_path(), code)) return false;
+  TaxSettings taxes = LoadTaxSettings(folder.path());
+  BrowseSale result;
+  result.code = code;
+  result.sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
+  record.Close();
+  const CurrencyFormat& currency = folder.currency();
+  for (const SaleLine& line : result.sale.lines) {
+    SaleRow row;
+    row.columns[kQuantityColumn] = FormatQuantity(currency, line.quantity);
+    row.columns[kCodeColumn] = line.code;
+    row.columns[kDescriptionColumn] = line.description;
+    row.columns[kUnitValueColumn] = FormatMoney(currency, line.unit_value);
+    row.columns[kDiscountColumn] =
+        line.discount_is_amount ? FormatMoney(currency, line.discount_amount)
+                                : FormatPercent(currency.decimal_symbol, line.discount_percent);
+    row.columns[kTaxColumn] = line.IsCoupon() ? line.type : line.tax_name;
+    row.columns[kLineTotalColumn] =
+        FormatMoney(currency, line.IsCoupon() && line.discount_is_amount ? -line.discount_amount
+                                                                         : line.line_total);
+    result.rows.push_back(std::move(row));
+  }
+  if (result.sale.shipping > 0) {
+    SaleRow row;
+    row.columns[kQuantityColumn] = FormatQuantity(currency, 1.0);
+    row.columns[kDescriptionColumn] = kShippingRowCaption;
+    row.columns[kUnitValueColumn] = FormatMoney(currency, result.sale.shipping);
+    row.columns[kTaxColumn] = kNoneTaxName;
+    row.columns[kLineTotalColumn] = FormatMoney(currency, result.sale.shipping);
+    result.rows.push_back(std::move(row));
+    result.has_shipping_row = true;
+  }
+  *browse = std::move(result);
+  return true;
+}
+
+bool RefundCodeFieldTakesKey(char32_t key, bool editable, bool focus_in_code_field) {
+  if (!editable || focus_in_code_field) return false;
+  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
+}
+
+// --- The refund ---
+
+RefundScreen::RefundScreen(const DataFolder& folder, Prompter& prompter)
+    : folder_(folder), prompter_(prompter) {
+  Recompute();
+}
+
+void RefundScreen::SetSalesperson(const std::string& key) {
+  StaffMember member;
+  staff_key_.clear();
+  if (editable_) refund_.salesperson_name.clear();
+  if (!key.empty() && LoadStaffMember(folder_.path(), key, &member)) {
+    staff_key_ = key;
+    if (editable_) refund_.salesperson_name = member.DisplayName();
+  }
+  if (editable_) refund_.salesperson_key = staff_key_;
+}
+
+bool RefundScreen::LoadStored(const std::string& code) {
+  if (!IsValidKey(code)) return false;
+  Record record;
+  if (!record.Open(folder_.refunds_path(), code)) return false;
+  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  refund_ = ReadTransaction(record, taxes, folder_.currency().currency_digits);
+  bound_sale_ = record.GetShortText(kOriginalTranKeyField);
+  record.Close();
+  sale_lines_.clear();
+  editable_ = false;
+  return true;
+}
+
+std::string RefundScreen::Title() const {
+  if (editable_ || refund_.code.empty()) return "Refunds";
+  return "Refund [" + refund_.code + "]";
+}
+
+std::string RefundScreen::MoneyText(Money amount) const {
+  return FormatMoney(folder_.currency(), amount);
+}
+
+std::string RefundScreen::DiscountText(const SaleLine& line) const {
+  if (line.discount_is_amount) return MoneyText(line.discount_amount);
+  return FormatPercent(folder_.currency().decimal_symbol, line.discount_percent);
+}
+
+std::vector<SaleRow> RefundScreen::Rows() const {
+  std::vector<SaleRow> rows;
+  for (const SaleLine& line : refund_.lines) {
+    SaleRow row;
+    row.columns[kQuantityColumn] = FormatQuantity(folder_.currency(), line.quantity);
+    row.columns[kCodeColumn] = line.code;
+    row.columns[kDescriptionColumn] = line.description;
+    row.columns[kUnitValueColumn] = MoneyText(line.unit_value);
+    row.columns[kDiscountColumn] = DiscountText(line);
+    if (line.IsCoupon()) {
+      row.columns[kTaxColumn] = line.type;
+      row.columns[kLineTotalColumn] =
+          MoneyText(line.discount_is_amount ? -line.discount_amount : 0);
+    } else {
+      row.columns[kTaxColumn] = line.tax_name;
+      row.columns[kLineTotalColumn] = MoneyText(line.line_total);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<PanelRow> RefundScreen::TotalsRows() const {
+  const TransactionTotals& totals = refund_.totals;
+  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  std::vector<PanelRow> rows;
+  rows.push_back({"Subtotal: ", MoneyText(totals.sub_total)});
+  rows.push_back({"Coupon Savings:", MoneyText(totals.coupon_savings)});
+  rows.push_back({"Shipping:", MoneyText(refund_.shipping)});
+  // One line per tax in use: a rate set in the settings, or an amount stored.
+  for (int k = 0; k < 3; ++k) {
+    if (taxes.rates[k] != 0 || totals.tax[k] != 0) {
+      rows.push_back({taxes.names[k], MoneyText(totals.tax[k])});
+    }
+  }
+  rows.push_back({"Total: ", MoneyText(totals.total)});
+  return rows;
+}
+
+std::vector<PanelRow> RefundScreen::PaymentRows() const {
+  std::vector<PanelRow> rows;
+  for (const Payment& payment : refund_.payments) {
+    std::string text = payment.reference.empty()
+                           ? payment.method
+                           : payment.method + " (Ref: " + payment.reference + ")";
+    rows.push_back({text, MoneyText(payment.amount)});
+  }
+  return rows;
+}
+
+std::string RefundScreen::DateText() const { return editable_ ? TodayText() : refund_.date; }
+
+std::string RefundScreen::TimeText() const { return editable_ ? NowTimeText() : refund_.time; }
+
+void RefundScreen::Recompute() {
+  if (!editable_) return;
+  refund_.status = kStatusNew;
+  RecomputeTotals(refund_, LoadTotalsContext(folder_.path()));
+}
+
+void RefundScreen::Reset() {
+  refund_.code.clear();
+  refund_.lines.clear();
+  refund_.payments.clear();
+  refund_.shipping = 0;
+  refund_.change_given = 0;
+  refund_.rounding_amount = 0;
+  bound_sale_.clear();
+  sale_lines_.clear();
+  Recompute();
+}
+
+bool RefundScreen::ConfirmVoidRefund() {
+  if (refund_.lines.empty() && refund_.shipping == 0) return true;
+  return prompter_.Ask("Confirm Clear Transaction",
+                       "Are you sure you want to void the current transaction?  To save the "
+                       "transaction, click Cancel and Process Refund.",
+                       {"Void", "Cancel"}, PromptIcon::kQuestion) == 0;
+}
+
+bool RefundScreen::ClearRefund() {
+  if (!editable_) {
+    // A stored refund on show gives way to a new one without a question.
+    editable_ = true;
+    refund_ = Transaction();
+    SetSalesperson(staff_key_);
+    Reset();
+    return true;
+  }
+  if (!ConfirmVoidRefund()) return false;
+  Reset();
+  return true;
+}
+
+// --- Bringing in a sale ---
+
+std::optional<FieldError> RefundScreen::AddTransaction(const std::string& text) {
+  if (!editable_) return std::nullopt;
+  const std::string code = Trim(text);
+  if (code.empty()) {
+    return FieldError{kRefundCodeField, "",
+                      "Please enter a valid transaction code. You can also browse for items by "
+                      "clicking 'Browse Transaction' button."};
+  }
+  if (!ConfirmVoidRefund()) return std::nullopt;
+  Reset();
+  Record record;
+  if (!IsValidKey(code) || !record.Open(folder_.transactions_path(), code)) {
+    prompter_.Tell("Transaction Not Found",
+                   "No transaction with code '" + code +
+                       "' could be found in the transaction list. You can also browse for items "
+                       "by clicking 'Browse Transaction' button.",
+                   PromptIcon::kError);
+    return std::nullopt;
+  }
+  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  Transaction sale = ReadTransaction(record, taxes, folder_.currency().currency_digits);
+  record.Close();
+  BringIn(sale, nullptr, true);
+  return std::nullopt;
+}
+
+bool RefundScreen::ConfirmBrowse() {
+  if (!editable_) return false;
+  return ConfirmVoidRefund();
+}
+
+bool RefundScreen::RefundSelected(const BrowseSale& browse, const std::vector<size_t>& selected) {
+  if (!editable_) return false;
+  std::vector<size_t> lines;
+  bool shipping = false;
+  for (size_t index : selected) {
+    if (index < browse.sale.lines.size()) {
+      lines.push_back(index);
+    } else if (browse.has_shipping_row && index == browse.sale.lines.size()) {
+      shipping = true;
+    }
+  }
+  if (lines.empty() && !shipping) {
+    prompter_.Tell("Error", "No items are selected.", PromptIcon::kError);
+    return false;
+  }
+  bool only_coupons = !shipping && std::all_of(lines.begin(), lines.end(), [&](size_t i) {
+    return browse.sale.lines[i].IsCoupon();
+  });
+  if (only_coupons) {
+    prompter_.Tell("Error", "Select an item other than a coupon in order to issue a refund.",
+                   PromptIcon::kError);
+    return false;
+  }
+  Reset();
+  BringIn(browse.sale, &lines, shipping);
+  return true;
+}
+
+void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* selected,
+                           bool shipping_selected) {
+  bound_sale_ = sale.code;
+  sale_lines_ = sale.lines;
+  EarlierRefunds earlier = EarlierRefunds::Of(folder_, sale.code);
+  auto is_selected = [selected](size_t index) {
+    return selected == nullptr ||
+           std::find(selected->begin(), selected->end(), index) != selected->end();
+  };
+  for (size_t i = 0; i < sale.lines.size(); ++i) {
+    SaleLine line = sale.lines[i];
+    if (line.IsCoupon()) {
+      if (!is_selected(i)) {
+        prompter_.Tell("Refund Item",
+                       "The coupon " + ItemLabel(line) +
+                           " was not selected, so it will not be applied to the refund price.",
+                       PromptIcon::kInformation);
+        continue;
+      }
+      if (line.discount_is_amount) {
+        RefundedBefore before = earlier.For(line.code);
+        if (before.quantity > 0) {
+          prompter_.Tell(
+              "Coupon in Refund",
+              "The coupon " + ItemLabel(line) +
+                  " has already been applied in the refund(s): " + before.refund_codes +
+                  ".\nYou may need to review the previous refund to see how much of the coupon "
+                  "has actually been used and whether to apply it to this refund.  An applied "
+                  "coupon may mean a smaller refund.",
+              PromptIcon::kInformation);
+        }
+      }
+      refund_.lines.push_back(std::move(line));
+      continue;
+    }
+    if (!is_selected(i)) continue;
+    RefundedBefore before = earlier.For(line.code);
+    if (before.quantity > kQuantityTolerance) {
+      const double sold = line.quantity;
+      if (sold - before.quantity <= kQuantityTolerance) {
+        int answer = prompter_.Ask(
+            "Refund Item",
+            "The item " + ItemLabel(line) + " was previously fully refunded in the refund(s): " +
+                before.refund_codes + ".\nDo you wish to refund the item again?",
+            {"Yes", "No"}, PromptIcon::kQuestion);
+        if (answer != 0) continue;
+      } else {
+        prompter_.Tell("Refund Item",
+                       "The item " + ItemLabel(line) +
+                           " was previously partially refunded in the refund(s): " +
+                           before.refund_codes + ".\nOnly the remaining quantity will be shown.",
+                       PromptIcon::kInformation);
+        line.quantity = sold - before.quantity;
+      }
+    }
+    refund_.lines.push_back(std::move(line));
+  }
+  if (sale.shipping > 0 && shipping_selected) refund_.shipping = sale.shipping;
+  if (refund_.lines.empty() && refund_.shipping == 0) {
+    Reset();
+    return;
+  }
+  Recompute();
+}
+
+// --- Adding lines ---
+
+void RefundScreen::AddCatalogueItems(const std::vector<std::string>& codes) {
+  if (!editable_) return;
+  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  for (const std::string& code : codes) {
+    ItemRecord item;
+    if (!LoadItem(folder_.path(), code, &item)) continue;
+    SaleLine line;
+    line.code = code;
+    line.description = item.description;
+    line.quantity = 1.0;
+    if (item.IsCoupon()) {
+      // Only the value is checked: a coupon given back may have expired or
+      // been used on the sale itself.
+      if (item.discount < 0 || (item.IsPercentageCoupon() && item.discount > 100)) {
+        prompter_.Tell("Invalid Coupon", "This coupon (" + code + "') has no funds or is invalid",
+                       PromptIcon::kError);
+        continue;
+      }
+      line.unit_value = item.value;
+      line.type = "COUPON" + std::to_string(item.discount_type);
+      if (item.IsPercentageCoupon()) {
+        line.discount_percent = AsShownPercent(item.discount);
+      } else {
+        line.discount_is_amount = true;
+        line.discount_amount = CouponAmount(item.discount, folder_.currency().currency_digits);
+      }
+      refund_.lines.push_back(std::move(line));
+      continue;
+    }
+    line.unit_value = item.value;
+    line.discount_percent = AsShownPercent(item.discount);
+    line.tax_name = TaxNameForCode(taxes, item.tax_code);
+    const std::string discount = DiscountText(line);
+    auto same = std::find_if(refund_.lines.begin(), refund_.lines.end(), [&](const SaleLine& row) {
+      return row.code == line.code && row.description == line.description &&
+             row.unit_value == line.unit_value && DiscountText(row) == discount &&
+             row.type == line.type;
+    });
+    if (same != refund_.lines.end()) {
+      same->quantity += 1.0;
+    } else {
+      refund_.lines.push_back(std::move(line));
+    }
+  }
+  Recompute();
+}
+
+std::optional<FieldError> RefundScreen::AddManualItem(const ManualItemForm& form) {
+  if (!editable_) return std::nullopt;
+  ManualItem item;
+  if (std::optional<FieldError> error =
+          EnterManualItem(folder_.path(), form, folder_.currency(), &item)) {
+    return error;
+  }
+  for (const SaleLine& row : refund_.lines) {
+    if (row.code == item.code && row.description != item.description) {
+      prompter_.Tell("Error adding manual item",
+                     "An item with the same code, but different description, already exists in "
+                     "the current transaction.",
+                     PromptIcon::kError);
+      return std::nullopt;
+    }
+  }
+  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  SaleLine line;
+  line.code = item.code;
+  line.description = item.description;
+  line.quantity = item.quantity;
+  line.unit_value = item.unit_value;
+  line.discount_percent = AsShownPercent(item.discount_percent);
+  line.tax_name = TaxNameForCode(taxes, item.tax_code);
+  refund_.lines.push_back(std::move(line));
+  Recompute();
+  return std::nullopt;
+}
+
+// --- Adjusting ---
+
+std::optional<AdjustValues> RefundScreen::BeginAdjust(RefundAdjustKind kind, size_t row) {
+  if (row >= refund_.lines.size()) return std::nullopt;
+  const bool quantity = kind == RefundAdjustKind::kQuantity;
+  if (!editable_) {
+    prompter_.Tell(
+        "Editing Not Allowed",
+        quantity ? "Adjusting quantity is not allowed." : "Adjusting unit value is not allowed.",
+        PromptIcon::kError);
+    return std::nullopt;
+  }
+  const SaleLine& line = refund_.lines[row];
+  if (quantity && line.IsCoupon()) {
+    prompter_.Tell("Editing Not Allowed",
+                   "Editing a coupon is not allowed. However, you may adjust the Unit Value for "
+                   "items.",
+                   PromptIcon::kError);
+    return std::nullopt;
+  }
+  if (!quantity && IsPercentCouponType(line.type)) {
+    prompter_.Tell("Error", "Adjusting discount for a coupon in percentage is not allowed.",
+                   PromptIcon::kError);
+    return std::nullopt;
+  }
+  AdjustValues values;
+  values.quantity_text = FormatQuantity(folder_.currency(), line.quantity);
+  values.description = line.description;
+  values.discount_text = DiscountText(line);
+  values.price_text = MoneyText(line.IsCoupon() && line.discount_is_amount ? line.discount_amount
+                                                                           : line.unit_value);
+  return values;
+}
+
+std::optional<FieldError> RefundScreen::AdjustQuantity(size_t row, const std::string& text) {
+  if (row >= refund_.lines.size() || !editable_ || refund_.lines[row].IsCoupon()) {
+    return std::nullopt;
+  }
+  std::optional<double> quantity = ParseTypedNumber(folder_.currency().decimal_symbol, Trim(text));
+  if (!quantity) return FieldError{kRefundQuantityField, "", "Please enter a valid new quantity."};
+  SaleLine& line = refund_.lines[row];
+  if (!bound_sale_.empty()) {
+    // The limit is what the sale sold of the code, whatever earlier refunds
+    // took back.
+    double sold = 0.0;
+    for (const SaleLine& sale_line : sale_lines_) {
+      if (!line.code.empty() && sale_line.code == line.code) sold += sale_line.quantity;
+    }
+    if (*quantity > sold + kQuantityTolerance) {
+      return FieldError{kRefundQuantityField, "",
+                        "New quantity can not be more than actual sold quantity."};
+    }
+  }
+  line.quantity = *quantity;
+  Recompute();
+  return std::nullopt;
+}
+
+std::optional<FieldError> RefundScreen::AdjustUnitValue(size_t row, const std::string& text) {
+  if (row >= refund_.lines.size() || !editable_ || IsPercentCouponType(refund_.lines[row].type)) {
+    return std::nullopt;
+  }
+  std::optional<Money> value = ParseTypedMoney(folder_.currency(), Trim(text));
+  if (!value) {
+    return FieldError{kRefundUnitValueField, "",
+                      "Enter a proper currency value. For description only (non charge items) "
+                      "enter 0."};
+  }
+  if (*value < 0) return FieldError{kRefundUnitValueField, "", "The item value must be positive."};
+  if (*value >= kUnitValueLimit) {
+    return FieldError{
+        kRefundUnitValueField, "",
+        "The item value must be no more than " + std::to_string(kUnitValueLimit) + "."};
+  }
+  SaleLine& line = refund_.lines[row];
+  const bool coupon_amount = line.IsCoupon() && line.discount_is_amount;
+  if (!bound_sale_.empty()) {
+    auto first = std::find_if(sale_lines_.begin(), sale_lines_.end(),
+                              [&](const SaleLine& s) { return s.code == line.code; });
+    if (first != sale_lines_.end()) {
+      Money original = first->IsCoupon() && first->discount_is_amount ? first->discount_amount
+                                                                      : first->unit_value;
+      if (*value > original) {
+        return FieldError{kRefundUnitValueField, "Error",
+                          "New unit value can not be more than original unit value."};
+      }
+    }
+  }
+  if (coupon_amount) {
+    line.discount_amount = *value;
+  } else {
+    line.unit_value = *value;
+  }
+  Recompute();
+  return std::nullopt;
+}
+
+bool RefundScreen::DeleteRow(size_t row) {
+  if (row >= refund_.lines.size()) return false;
+  if (!editable_) {
+    prompter_.Tell("Deletion Not Allowed",
+                   "Deleting the item(s) not allowed from this transaction.", PromptIcon::kError);
+    return false;
+  }
+  if (prompter_.Ask("Confirm Delete",
+                    "Are you sure you want to remove the item from the transaction?",
+                    {"Delete", "Cancel"}, PromptIcon::kQuestion) != 0) {
+    return false;
+  }
+  refund_.lines.erase(refund_.lines.begin() + static_cast<std::ptrdiff_t>(row));
+  Recompute();
+  return true;
+}
+
+// --- Processing ---
+
+PaymentSession RefundScreen::BeginProcess(CardCharger* charger,
+                                          GiftCardCodeAsker ask_gift_card_code) {
+  Recompute();
+  return OpenPaymentSession(folder_, refund_.totals.total, kCashMethodName, true, prompter_,
+                            charger, std::move(ask_gift_card_code));
+}
+
+bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
+  if (!CanProcess()) return false;
+  const bool queue_stock = InventoryLinkEnabled(folder_.path()) &&
+                           prompter_.Ask("Bodrell Synchronization",
+                                         "Do you want to update Bodrell with the returned stock?",
+                                         {"Yes, Receive Stock", "No"}, PromptIcon::kQuestion) == 0;
+  TotalsContext context = LoadTotalsContext(folder_.path());
+  Transaction refund = refund_;
+  refund.status = kStatusPaid;
+  refund.change_given = outcome.change;
+  refund.rounding_amount = outcome.rounding;
+  refund.customer_key.clear();
+  refund.payments.clear();
+  RecomputeTotals(refund, context);
+  std::time_t now = CurrentClock().Now();
+  Record record;
+  WriteTransactionFields(record, refund, context.taxes, folder_.currency().currency_digits, now,
+                         outcome.payments);
+  record.Delete(kCustomerKeyField);
+  if (!bound_sale_.empty()) record.SetText(kOriginalTranKeyField, bound_sale_);
+  // The refund is stored whole under a new code before the stock queue and
+  // the usage dates, which a crash may lose but never the other way round.
+  std::vector<RecordField> fields;
+  for (const RecordField& field : record.mutable_fields()) {
+    if (!field.deleted) fields.push_back(field);
+  }
+  const std::string code = StoreNewRefund(folder_, fields);
+  if (code.empty()) {
+    record.Discard();
+    prompter_.Tell("Error",
+                   "The refund could not be stored. Check that the data folder can be written, "
+                   "then process it again.",
+                   PromptIcon::kError);
+    return false;
+  }
+  if (queue_stock) QueueStockChanges(folder_, record, false);
+  record.Discard();
+  const std::string today = DayText(DayOf(now));
+  for (const SaleLine& line : refund.lines) {
+    if (!line.code.empty()) MarkItemUsed(folder_.path(), line.code, today);
+  }
+  Record stored;
+  if (stored.Open(folder_.refunds_path(), code)) {
+    refund_ = ReadTransaction(stored, context.taxes, folder_.currency().currency_digits);
+    stored.Close();
+  } else {
+    refund_ = std::move(refund);
+    refund_.code = code;
+  }
+  editable_ = false;
+  WriteLog("======> Refunds Processed. Refunded Amount: " + MoneyText(refund_.totals.total) +
+           "     Refund Code: " + code);
+  return true;
+}
+
+}  // namespace zentil

@@ -1,0 +1,119 @@
+// The refunds window: a refund rung up against an earlier sale (its code
+// typed or scanned, or browsed for), catalogue, coupon and manual lines,
+// adjustments, and "Process Refund" through the payment dialog in refund
+// mode; a stored refund is shown read-only. Also the "Browse Transactions"
+// window. Every command is one call into the RefundScreen engine followed by
+// a refresh from it. UI thread.
+#ifndef ZENTIL_UI_SALES_REFUNDS_WINDOW_H_
+#define ZENTIL_UI_SALES_REFUNDS_WINDOW_H_
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "money/data_folder.h"
+#include "people/privileges.h"
+#include "platform/prompter.h"
+#include "sales/refund_screen.h"
+#include "sales/transaction_list.h"
+#include "ui/common/list_window_base.h"
+#include "ui/sales/period_picker.h"
+
+namespace zentil {
+
+class RefundsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A new refund. `folder` and `prompter` must outlive the window.
+  RefundsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+
+  RefundScreen& screen() { return screen_; }
+  // The salesperson the refund is rung up by.
+  void SetLoggedOn(const std::string& key);
+  // Shows a stored refund read-only. False when there is none.
+  bool LoadStored(const std::string& code);
+  void Refresh();
+
+  // The commands, as the buttons and the row menu run them.
+  void AddTransaction();
+  void BrowseTransactions();
+  void SelectItems();
+  void ManualItemEntry();
+  void AdjustQuantity();
+  void AdjustUnitValue();
+  void DeleteRow();
+  void ProcessRefund();
+  void ClearRefund();
+  void PrintReceipt();
+  void ViewReceipt();
+  void ShowHelp();
+
+  QLineEdit* code_box() const { return code_box_; }
+  QTreeWidget* rows_list() const { return rows_; }
+  QPushButton* Button(const QString& caption) const { return buttons_.value(caption); }
+  QStringList TotalsLines() const;
+
+ protected:
+  // Letters and digits typed anywhere else go to the transaction-code field.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPushButton* AddButton(const QString& caption, void (RefundsWindow::*command)(),
+                         const QString& tip);
+  void RunAdjust(RefundAdjustKind kind);
+  int SelectedRow() const;
+
+  const DataFolder& folder_;
+  Prompter& prompter_;
+  RefundScreen screen_;
+  std::string staff_key_;
+  QLineEdit* code_box_;
+  QTreeWidget* rows_;
+  QLabel* salesperson_;
+  QLabel* date_;
+  QLabel* time_;
+  QGridLayout* totals_grid_;
+  QWidget* totals_panel_;
+  QMap<QString, QPushButton*> buttons_;
+};
+
+// "Browse Transactions": the sales of a period above, the lines of the
+// selected sale below, and "Refund Selected" into the refund.
+class BrowseTransactionsDialog : public ListWindowBase {
+  Q_OBJECT
+
+ public:
+  BrowseTransactionsDialog(const DataFolder& folder, const StaffActor& viewer, RefundScreen& screen,
+                           QWidget* parent = nullptr);
+
+  void Refresh();
+  void SelectAllLines();
+  void RefundSelected();
+  QTreeWidget* lines_list() const { return lines_; }
+  PeriodPicker* period_picker() const { return period_; }
+
+ protected:
+  void FillRowMenu(QMenu&) override {}
+  void RunDefaultAction() override {}
+  void SelectionChanged() override;
+
+ private:
+  const DataFolder& folder_;
+  StaffActor viewer_;
+  RefundScreen& screen_;
+  PeriodPicker* period_;
+  QTreeWidget* lines_;
+  BrowseSale browse_;
+};
+
+}  // namespace zentil
+
+#endif  // ZENTIL_UI_SALES_REFUNDS_WINDOW_H_

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include "people/staff.h"
+#include "sales/totals.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_store.h"
+#include "store/record.h"
+#include "store/table.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/refunds_window.h"
+#include "ui/sales/transaction_list_window.h"
+#include "ui_test_support.h"
+
+namespace zentil {
+namespace {
+
+class TransactionListsUiTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    for (const char* key : {"1", "2"}) {
+      Record staff;
+      staff.NewWithKey(TablePath(data_folder(), kStaffTable), key);
+      staff.SetText(kStaffFirstNameField, key[0] == '1' ? "Ada" : "Sam");
+      staff.SetText(kStaffLastNameField, "Lee");
+      staff.SetInt(kStaffPrivilegesField, key[0] == '1' ? kAdministratorLevel : kSalespersonLevel);
+      ASSERT_TRUE(staff.Flush());
+    }
+  }
+
+  void StoreSale(const std::string& code, const std::string& staff, Money unit, double qty,
+                 int days_ago) {
+    Transaction sale;
+    sale.salesperson_key = staff;
+    sale.salesperson_name = staff == "1" ? "Ada Lee" : "Sam Lee";
+    sale.status = kStatusPaid;
+    SaleLine line;
+    line.code = "A";
+    line.description = "Apple";
+    line.unit_value = unit;
+    line.quantity = qty;
+    line.tax_name = "None";
+    sale.lines = {line};
+    TotalsContext context = LoadTotalsContext(data_folder());
+    RecomputeTotals(sale, context);
+    Record record;
+    record.NewWithKey(folder().transactions_path(), code);
+    WriteTransactionFields(record, sale, context.taxes, 2, clock().Now() - days_ago * 86400,
+                           {{"Cash", "", sale.totals.total, ""}});
+    ASSERT_TRUE(record.Flush());
+  }
+
+  QStringList Column(const ListWindowBase& window, int column) {
+    QStringList cells;
+    for (int r = 0; r < window.model()->rowCount(); ++r) {
+      cells << window.model()->data(window.model()->index(r, column), Qt::DisplayRole).toString();
+    }
+    return cells;
+  }
+};
+
+TEST_F(TransactionListsUiTest, TheListLoadsOffTheUiThreadAndFollowsPeriodAndSelection) {
+  StoreSale("10000", "2", 500, 1, 0);
+  StoreSale("10001", "1", 700, 1, 0);
+  StoreSale("10002", "2", 300, 1, 40);
+  const StaffActor clerk{"2", kSalespersonLevel, false};
+  TransactionListWindow window(folder(), TransactionListKind::kSales, false, clerk, prompter_);
+  EXPECT_EQ(window.windowTitle(), "Zentil Point of Sale Software Transactions List");
+  window.WaitForLoad();
+  EXPECT_EQ(Column(window, 0), (QStringList{"10000", "10002"})) << "only his own sales";
+  EXPECT_EQ(window.status_label()->text(), "2 Transactions. Total $8.00");
+
+  window.period_picker()->period_box()->setCurrentIndex(kPeriodToday);
+  emit window.period_picker()->period_box()->activated(kPeriodToday);
+  window.WaitForLoad();
+  EXPECT_EQ(Column(window, 0), (QStringList{"10000"}));
+
+  // Re-sorting by total and selecting: the status line follows the selection.
+  window.period_picker()->period_box()->setCurrentIndex(kPeriodAll);
+  emit window.period_picker()->period_box()->activated(kPeriodAll);
+  window.WaitForLoad();
+  window.view()->sortByColumn(4, Qt::AscendingOrder);
+  EXPECT_EQ(Column(window, 4), (QStringList{"$3.00", "$5.00"}));
+  window.view()->selectAll();
+  EXPECT_EQ(window.status_label()->text(), "Selected 2 Transactions. Total $8.00");
+}
+
+TEST_F(TransactionListsUiTest, ARefundIsTypedBroughtInAndProcessed) {
+  StoreSale("10000", "2", 1000, 2, 0);
+  RefundsWindow window(folder(), prompter_);
+  window.SetLoggedOn("2");
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "Refunds");
+  // Digits typed on the list go to the code field; Enter brings the sale in.
+  testing::KeyClicks(window.rows_list(), "10000");
+  EXPECT_EQ(window.code_box()->text(), "10000");
+  testing::KeyClick(window.code_box(), Qt::Key_Return);
+  ASSERT_EQ(window.rows_list()->topLevelItemCount(), 1);
+  EXPECT_EQ(window.rows_list()->topLevelItem(0)->text(1), "2");
+  EXPECT_TRUE(window.TotalsLines().contains("Total:  $20.00"));
+
+  testing::AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<PaymentDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Process Refund");
+    dialog->Record();
+  });
+  window.Button("Process Refund")->click();
+  EXPECT_EQ(window.windowTitle(), "Refund [RFD1]");
+  EXPECT_TRUE(Record::Exists(folder().refunds_path(), "RFD1"));
+  EXPECT_FALSE(window.code_box()->isEnabled());
+}
+
+TEST_F(TransactionListsUiTest, BrowsingRefundsTheSelectedLines) {
+  StoreSale("10000", "2", 1000, 2, 0);
+  RefundsWindow window(folder(), prompter_);
+  window.SetLoggedOn("2");
+  BrowseTransactionsDialog browse(folder(), StaffActor{"2", kSalespersonLevel, false},
+                                  window.screen(), &window);
+  browse.WaitForLoad();
+  ASSERT_EQ(browse.model()->rowCount(), 1);
+  browse.view()->setCurrentIndex(browse.model()->index(0, 0));
+  ASSERT_EQ(browse.lines_list()->topLevelItemCount(), 1);
+  browse.SelectAllLines();
+  browse.RefundSelected();
+  EXPECT_EQ(browse.result(), QDialog::Accepted);
+  window.Refresh();
+  EXPECT_EQ(window.rows_list()->topLevelItemCount(), 1);
+  EXPECT_EQ(window.screen().bound_sale(), "10000");
+}
+
+}  // namespace
+}  // namespace zentil
