@@ -122,7 +122,7 @@ BENCHMARK(BM_LayOutYearTransactions)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_DaySummary(benchmark::State& state) {
   const std::string& folder = ShopFolder();
   for (auto _ : state) {
-    DaySummary summary = BuildDaySummary(folder, Day{2025, 6, 15});
+    DaySummary summary = BuildDaySummary(folder, ReportDay{2025, 6, 15});
     benchmark::DoNotOptimize(summary);
   }
 }

@@ -25,7 +25,7 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
     return Usage(err, "unknown report \"" + args[0] +
                           "\" (transactions, refunded, salespeople, items, taxes, payments)");
   }
-  std::optional<Day> from, to;
+  std::optional<ReportDay> from, to;
   bool refunds = false;
   std::string csv, pdf, email;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -38,7 +38,7 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
     std::string text;
     if (a == "--from" || a == "--to") {
       if (!value(&text)) return Usage(err, a + " needs YYYY-MM-DD");
-      const std::optional<Day> day = ParseDay(text);
+      const std::optional<ReportDay> day = ParseReportDay(text);
       if (!day) return Usage(err, "\"" + text + "\" is not a date (YYYY-MM-DD)");
       (a == "--from" ? from : to) = day;
     } else if (a == "--refunds") {
@@ -77,11 +77,11 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
 
 int RunSummaryCommand(const std::vector<std::string>& args, const std::string& folder,
                       std::FILE* out, std::FILE* err) {
-  Day day = DayOf(CurrentClock().Now());
+  ReportDay day = ReportDayOf(CurrentClock().Now());
   std::string staff;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--date" && i + 1 < args.size()) {
-      const std::optional<Day> parsed = ParseDay(args[++i]);
+      const std::optional<ReportDay> parsed = ParseReportDay(args[++i]);
       if (!parsed) return Usage(err, "\"" + args[i] + "\" is not a date (YYYY-MM-DD)");
       day = *parsed;
     } else if (args[i] == "--staff" && i + 1 < args.size()) {

@@ -14,9 +14,9 @@ namespace zentil {
 
 namespace {
 
-Day AddDays(const Day& day, int days) {
+ReportDay AddDays(const ReportDay& day, int days) {
   std::time_t t = day.Noon() + static_cast<std::time_t>(days) * 86400;
-  return DayOf(t);
+  return ReportDayOf(t);
 }
 
 int HourOf(const Record& r) {
@@ -29,10 +29,10 @@ int HourOf(const Record& r) {
 
 }  // namespace
 
-DaySummary BuildDaySummary(const std::string& folder, Day day, const std::string& salesperson_key) {
+DaySummary BuildDaySummary(const std::string& folder, ReportDay day, const std::string& salesperson_key) {
   DaySummary s;
   s.day = day;
-  const Day first = AddDays(day, -13);
+  const ReportDay first = AddDays(day, -13);
   const ReportPeriod fortnight{first, day};
   std::unordered_map<int, Money> per_day;
   std::unordered_map<std::string, size_t> method_index;
@@ -54,7 +54,7 @@ DaySummary BuildDaySummary(const std::string& folder, Day day, const std::string
                     [&](const Record& r) {
                       if (!mine(r)) return;
                       const Money total = GetTotal(r);
-                      const Day when = *ParseDay(r.GetShortText(kDateField));
+                      const ReportDay when = *ParseReportDay(r.GetShortText(kDateField));
                       per_day[when.Number()] += sign * total;
                       if (!(when == day)) return;
                       if (refunds) {
@@ -98,7 +98,7 @@ DaySummary BuildDaySummary(const std::string& folder, Day day, const std::string
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   if (items.size() > 5) items.resize(5);
   s.top_items = std::move(items);
-  for (Day d = first;; d = AddDays(d, 1)) {
+  for (ReportDay d = first;; d = AddDays(d, 1)) {
     s.last_14_days.emplace_back(d, per_day[d.Number()]);
     if (d == day || s.last_14_days.size() >= 14) break;
   }

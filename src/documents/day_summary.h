@@ -17,7 +17,7 @@
 namespace zentil {
 
 struct DaySummary {
-  Day day;
+  ReportDay day;
   int sales = 0;
   int refunds = 0;
   Money sales_total = 0;
@@ -29,12 +29,12 @@ struct DaySummary {
   std::vector<std::pair<std::string, Money>> by_method;
   std::vector<std::pair<std::string, Money>> top_items;  // code, value after discounts; at most 5
   std::array<Money, 24> hourly{};                        // takings by hour of the day
-  std::vector<std::pair<Day, Money>> last_14_days;       // oldest first, the day itself last
+  std::vector<std::pair<ReportDay, Money>> last_14_days;       // oldest first, the day itself last
 };
 
 // The figures of `day`; with `salesperson_key` set, only that salesperson's
 // sales and refunds count.
-DaySummary BuildDaySummary(const std::string& folder, Day day,
+DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
                            const std::string& salesperson_key = "");
 
 // The figures as text lines for scripts, money as the business formats it.

@@ -74,7 +74,7 @@ void BuildTransactions(Builder& b, const std::string& table) {
   // conversion is the costly part).
   std::unordered_map<int, std::string> printed;
   ForEachInPeriod(table, b.report.period, [&](const Record& r) {
-    const Day day = *ParseDay(r.GetShortText(kDateField));
+    const ReportDay day = *ParseReportDay(r.GetShortText(kDateField));
     const zentil::Money total = GetTotal(r);
     auto [date, added] = printed.try_emplace(day.Number());
     if (added) date->second = FormatPrintedDate(b.currency, day.Noon());
@@ -247,34 +247,34 @@ void BuildPayments(Builder& b, const std::string& table) {
 std::vector<ReportColumn> ColumnsOf(ReportKind kind) {
   switch (kind) {
     case ReportKind::kTransactions:
-      return {{"Date", 12, kAlignLeft, false},
-              {"Transaction Ref.", 14, kAlignLeft, false},
-              {"Salesperson", 16, kAlignLeft, false},
-              {"Payment Methods", 12, kAlignLeft, true},
-              {"Amount", 16, kAlignRight, false}};
+      return {{"Date", 12, kColumnAlignLeft, false},
+              {"Transaction Ref.", 14, kColumnAlignLeft, false},
+              {"Salesperson", 16, kColumnAlignLeft, false},
+              {"Payment Methods", 12, kColumnAlignLeft, true},
+              {"Amount", 16, kColumnAlignRight, false}};
     case ReportKind::kRefundedTransactions:
-      return {{"Date", 12, kAlignLeft, false},
-              {"Refund Ref.", 14, kAlignLeft, false},
-              {"Transaction Ref.", 14, kAlignLeft, false},
-              {"Salesperson", 16, kAlignLeft, false},
-              {"Payment Methods", 14, kAlignLeft, true},
-              {"Amount", 12, kAlignRight, false}};
+      return {{"Date", 12, kColumnAlignLeft, false},
+              {"Refund Ref.", 14, kColumnAlignLeft, false},
+              {"Transaction Ref.", 14, kColumnAlignLeft, false},
+              {"Salesperson", 16, kColumnAlignLeft, false},
+              {"Payment Methods", 14, kColumnAlignLeft, true},
+              {"Amount", 12, kColumnAlignRight, false}};
     case ReportKind::kSalespeople:
-      return {{"Staff", 30, kAlignLeft, true},
-              {"Percent", 10, kAlignCentre, false},
-              {"Sales", 12, kAlignRight, false}};
+      return {{"Staff", 30, kColumnAlignLeft, true},
+              {"Percent", 10, kColumnAlignCentre, false},
+              {"Sales", 12, kColumnAlignRight, false}};
     case ReportKind::kItems:
-      return {{"Item Code", 7, kAlignLeft, true},
-              {"Description", 16, kAlignLeft, true},
-              {"Qty", 7, kAlignCentre, false},
-              {"Value", 12, kAlignRight, false},
-              {"Disc. Value", 12, kAlignRight, false}};
+      return {{"Item Code", 7, kColumnAlignLeft, true},
+              {"Description", 16, kColumnAlignLeft, true},
+              {"Qty", 7, kColumnAlignCentre, false},
+              {"Value", 12, kColumnAlignRight, false},
+              {"Disc. Value", 12, kColumnAlignRight, false}};
     case ReportKind::kTaxes:
-      return {{"Tax Name", 20, kAlignLeft, true},
-              {"Tax Rate", 16, kAlignCentre, false},
-              {"Amount", 12, kAlignRight, false}};
+      return {{"Tax Name", 20, kColumnAlignLeft, true},
+              {"Tax Rate", 16, kColumnAlignCentre, false},
+              {"Amount", 12, kColumnAlignRight, false}};
     case ReportKind::kPayments:
-      return {{"Payment Method", 16, kAlignLeft, true}, {"Amount", 12, kAlignRight, false}};
+      return {{"Payment Method", 16, kColumnAlignLeft, true}, {"Amount", 12, kColumnAlignRight, false}};
   }
   return {};
 }

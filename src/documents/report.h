@@ -27,14 +27,14 @@ enum class ReportKind {
 };
 
 // Column alignment as the document tables keep it.
-inline constexpr int kAlignLeft = 0;
-inline constexpr int kAlignRight = 1;
-inline constexpr int kAlignCentre = 2;
+inline constexpr int kColumnAlignLeft = 0;
+inline constexpr int kColumnAlignRight = 1;
+inline constexpr int kColumnAlignCentre = 2;
 
 struct ReportColumn {
   std::string caption;
   int width = 0;  // nominal, in units of 10/144 inch
-  int align = kAlignLeft;
+  int align = kColumnAlignLeft;
   bool auto_width = false;
 };
 

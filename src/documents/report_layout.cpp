@@ -170,9 +170,9 @@ int DrawReport(Surface& s, const Report& report, const ReportMargins& margins,
       for (const std::string& part : wrapped[c]) {
         const double inner = widths[c] - 2 * padding;
         double tx = x + padding;
-        if (report.columns[c].align != kAlignLeft) {
+        if (report.columns[c].align != kColumnAlignLeft) {
           const double w = s.MeasureText(part);
-          tx += report.columns[c].align == kAlignRight ? inner - w : (inner - w) / 2;
+          tx += report.columns[c].align == kColumnAlignRight ? inner - w : (inner - w) / 2;
         }
         s.DrawText(tx, ly, part);
         ly += line;

@@ -22,13 +22,13 @@ std::optional<PeriodChoice> remembered;
 
 }  // namespace
 
-std::string Day::Text() const {
+std::string ReportDay::Text() const {
   char text[32];
   std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", year, month, day);
   return text;
 }
 
-std::time_t Day::Noon() const {
+std::time_t ReportDay::Noon() const {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
@@ -38,13 +38,13 @@ std::time_t Day::Noon() const {
   return std::mktime(&tm);
 }
 
-std::optional<Day> ParseDay(const std::string& text) {
+std::optional<ReportDay> ParseReportDay(const std::string& text) {
   // Exactly the stored form: four digits, "-", two digits, "-", two digits.
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   }
-  Day d;
+  ReportDay d;
   d.year = std::stoi(text.substr(0, 4));
   d.month = std::stoi(text.substr(5, 2));
   d.day = std::stoi(text.substr(8, 2));
@@ -54,13 +54,13 @@ std::optional<Day> ParseDay(const std::string& text) {
   return d;
 }
 
-Day DayOf(std::time_t t) {
+ReportDay ReportDayOf(std::time_t t) {
   const std::tm tm = LocalTime(t);
-  return Day{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  return ReportDay{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 bool InPeriod(const ReportPeriod& period, const Record& transaction) {
-  const std::optional<Day> day = ParseDay(transaction.GetShortText(kDateField));
+  const std::optional<ReportDay> day = ParseReportDay(transaction.GetShortText(kDateField));
   // Taken at noon, a day lies between 00:00:00 of the first day and 23:59:59
   // of the last exactly when its date lies between the two dates.
   return day && day->Number() >= period.start.Number() && day->Number() <= period.end.Number();
@@ -79,7 +79,7 @@ std::vector<std::string> PeriodPresetNames() {
   return {"Select", "This month", "Last month", "This year", "Last year"};
 }
 
-ReportPeriod PresetPeriod(PeriodPreset preset, Day today, const ReportPeriod& current) {
+ReportPeriod PresetPeriod(PeriodPreset preset, ReportDay today, const ReportPeriod& current) {
   switch (preset) {
     case PeriodPreset::kSelect:
       return current;
@@ -99,7 +99,7 @@ ReportPeriod PresetPeriod(PeriodPreset preset, Day today, const ReportPeriod& cu
   return current;
 }
 
-PeriodChoice RememberedPeriodChoice(Day today) {
+PeriodChoice RememberedPeriodChoice(ReportDay today) {
   std::lock_guard<std::mutex> lock(remembered_mutex);
   if (remembered) return *remembered;
   PeriodChoice choice;

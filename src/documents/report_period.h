@@ -18,7 +18,7 @@ namespace zentil {
 class Record;
 
 // A calendar day.
-struct Day {
+struct ReportDay {
   int year = 0;
   int month = 0;
   int day = 0;
@@ -26,17 +26,17 @@ struct Day {
   int Number() const { return year * 10000 + month * 100 + day; }  // 20260305
   std::string Text() const;                                        // "2026-03-05"
   std::time_t Noon() const;                                        // local 12:00:00 of the day
-  bool operator==(const Day&) const = default;
+  bool operator==(const ReportDay&) const = default;
 };
 
 // "YYYY-MM-DD" as stored in records; nullopt when not a real date.
-std::optional<Day> ParseDay(const std::string& text);
-Day DayOf(std::time_t t);  // the local day of a time
+std::optional<ReportDay> ParseReportDay(const std::string& text);
+ReportDay ReportDayOf(std::time_t t);  // the local day of a time
 
 // From 00:00:00 of `start` to 23:59:59 of `end`.
 struct ReportPeriod {
-  Day start;
-  Day end;
+  ReportDay start;
+  ReportDay end;
 };
 
 // A transaction's date taken at 12:00:00 lies within the period, ends
@@ -52,7 +52,7 @@ void ForEachInPeriod(const std::string& table_path, const ReportPeriod& period,
 enum class PeriodPreset { kSelect, kThisMonth, kLastMonth, kThisYear, kLastYear };
 std::vector<std::string> PeriodPresetNames();  // "Select", "This month", ...
 // The days a preset fills in, seen from `today`; kSelect leaves `current`.
-ReportPeriod PresetPeriod(PeriodPreset preset, Day today, const ReportPeriod& current);
+ReportPeriod PresetPeriod(PeriodPreset preset, ReportDay today, const ReportPeriod& current);
 
 // What the period dialog offers: the last choice of this run, or the current
 // month and sales before the first.
@@ -60,7 +60,7 @@ struct PeriodChoice {
   ReportPeriod period;
   bool refunds = false;
 };
-PeriodChoice RememberedPeriodChoice(Day today);
+PeriodChoice RememberedPeriodChoice(ReportDay today);
 void RememberPeriodChoice(const PeriodChoice& choice);
 void ForgetPeriodChoiceForTesting();
 

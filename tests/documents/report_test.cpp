@@ -207,7 +207,7 @@ TEST(ReportCsvTest, ControlCharactersBecomeSpacesAndQuotesDouble) {
 }
 
 TEST(ReportPeriodTest, PresetsAndTheEndBeforeStartRefusal) {
-  const Day today{2026, 1, 20};
+  const ReportDay today{2026, 1, 20};
   const ReportPeriod any{{2020, 5, 5}, {2020, 5, 6}};
   struct Case {
     PeriodPreset preset;
@@ -238,9 +238,9 @@ TEST(ReportPeriodTest, PresetsAndTheEndBeforeStartRefusal) {
   EXPECT_TRUE(RememberedPeriodChoice(today).refunds);
   ForgetPeriodChoiceForTesting();
 
-  EXPECT_FALSE(ParseDay("2026-02-30"));
-  EXPECT_FALSE(ParseDay("2026-2-3"));
-  EXPECT_TRUE(ParseDay("2024-02-29"));
+  EXPECT_FALSE(ParseReportDay("2026-02-30"));
+  EXPECT_FALSE(ParseReportDay("2026-2-3"));
+  EXPECT_TRUE(ParseReportDay("2024-02-29"));
 }
 
 }  // namespace

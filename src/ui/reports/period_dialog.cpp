@@ -10,8 +10,8 @@ namespace zentil {
 
 namespace {
 
-QDate ToQDate(const Day& d) { return QDate(d.year, d.month, d.day); }
-Day FromQDate(const QDate& d) { return Day{d.year(), d.month(), d.day()}; }
+QDate ToQDate(const ReportDay& d) { return QDate(d.year, d.month, d.day); }
+ReportDay FromQDate(const QDate& d) { return ReportDay{d.year(), d.month(), d.day()}; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ PeriodDialog::PeriodDialog(Prompter& prompter, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &PeriodDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-  const PeriodChoice remembered = RememberedPeriodChoice(DayOf(CurrentClock().Now()));
+  const PeriodChoice remembered = RememberedPeriodChoice(ReportDayOf(CurrentClock().Now()));
   start_->setDate(ToQDate(remembered.period.start));
   end_->setDate(ToQDate(remembered.period.end));
   refunds_->setChecked(remembered.refunds);
@@ -51,7 +51,7 @@ PeriodDialog::PeriodDialog(Prompter& prompter, QWidget* parent)
 void PeriodDialog::ApplyPreset(int index) {
   const ReportPeriod current{FromQDate(start_->date()), FromQDate(end_->date())};
   const ReportPeriod p =
-      PresetPeriod(static_cast<PeriodPreset>(index), DayOf(CurrentClock().Now()), current);
+      PresetPeriod(static_cast<PeriodPreset>(index), ReportDayOf(CurrentClock().Now()), current);
   start_->setDate(ToQDate(p.start));
   end_->setDate(ToQDate(p.end));
 }

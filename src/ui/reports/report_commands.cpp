@@ -57,13 +57,13 @@ int RenderReportScreenshots(const QString& folder, const std::string& data_folde
     shooter.Shoot(&period, "40-report-period");
   }
   // A few sales of this month to show.
-  const Day today = DayOf(CurrentClock().Now());
+  const ReportDay today = ReportDayOf(CurrentClock().Now());
   const char* people[] = {"Ann Lee", "Bob Roe", "Ann Lee"};
   const char* methods[] = {"Cash", "Card", "Cash"};
   for (int i = 0; i < 3; ++i) {
     Record r;
     r.NewWithKey(TablePath(data_folder, kTransactionsTable), "SHOT" + std::to_string(i));
-    r.SetText(kDateField, Day{today.year, today.month, 1}.Text());
+    r.SetText(kDateField, ReportDay{today.year, today.month, 1}.Text());
     r.SetText(kSalesPersonField, people[i]);
     SetTotal(r, 1250 * (i + 1));
     r.SetInt(kPayCountField, 1);

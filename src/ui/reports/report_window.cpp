@@ -61,8 +61,8 @@ ReportWindow::ReportWindow(std::string folder, Report report, ReportOutput outpu
   list_->setHeaderLabels(captions);
   for (size_t c = 0; c < report_.columns.size(); ++c) {
     const int align = report_.columns[c].align;
-    list_->headerItem()->setTextAlignment(static_cast<int>(c), align == kAlignRight ? Qt::AlignRight
-                                                               : align == kAlignCentre
+    list_->headerItem()->setTextAlignment(static_cast<int>(c), align == kColumnAlignRight ? Qt::AlignRight
+                                                               : align == kColumnAlignCentre
                                                                    ? Qt::AlignCenter
                                                                    : Qt::AlignLeft);
   }
@@ -88,8 +88,8 @@ void ReportWindow::Fill() {
       item->setText(static_cast<int>(c), Q(row.cells[c]));
       const int align = report_.columns[c].align;
       item->setTextAlignment(static_cast<int>(c),
-                             align == kAlignRight    ? Qt::AlignRight | Qt::AlignVCenter
-                             : align == kAlignCentre ? Qt::AlignCenter
+                             align == kColumnAlignRight    ? Qt::AlignRight | Qt::AlignVCenter
+                             : align == kColumnAlignCentre ? Qt::AlignCenter
                                                      : Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (r >= report_.data_rows) {
