@@ -76,12 +76,12 @@ class TillKillTest : public testing::ZentilTest {
     std::vector<std::string> args = wrapper;
     for (const std::string& arg :
          {std::string(program ? program : "zentilctl"), std::string("--folder"), data_folder(),
-          std::string("till"), std::string("--staff"), staff_, std::string("--password"),
-          std::string("secret")}) {
+          std::string("till"), std::string("--staff"), staff_}) {
       args.push_back(arg);
     }
     pid_t pid = fork();
     if (pid == 0) {
+      setenv("ZENTIL_TILL_PASSWORD", "secret", 1);
       int in = open(script_.c_str(), O_RDONLY);
       int out = open("/dev/null", O_WRONLY);
       dup2(in, 0);

@@ -39,6 +39,8 @@ class ZentilctlSafetyTest : public testing::ZentilTest {
 
 TEST_F(ZentilctlSafetyTest, SetRefusesAFieldNameReadingWouldCut) {
   DataFolder folder(data_folder());
+  TablePath(data_folder(), kItemsTable);  // a data folder, as zentilctl recognises one
+  TablePath(data_folder(), kStaffTable);
   std::string out;
   EXPECT_NE(Run("set Items A1 " + std::string(64, 'n') + "=1", &out), 0);
   EXPECT_NE(out.find("longer than 63"), std::string::npos) << out;

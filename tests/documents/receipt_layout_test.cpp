@@ -236,7 +236,7 @@ TEST_F(ReceiptLayoutTest, AnOlderSinglePaymentRecordPrintsAmountTendered) {
   SetTotal(record, 700);
   SetAmountTendered(record, -1, 1000);
   record.SetInt64(kChangeGivenField, 300);
-  record.Close();
+  ASSERT_TRUE(record.Flush());
   std::string text = Receipt("500");
   EXPECT_NE(text.find("Amount Tendered"), std::string::npos) << text;
   EXPECT_NE(text.find("$10.00"), std::string::npos) << text;

@@ -242,10 +242,12 @@ TEST_F(ShellTest, ARunningProgramRaisesTheBackupReminderWhenItFallsDue) {
     Record item;  // an item, so the first-item task is done
     item.NewWithKey(TablePath(data_folder(), kItemsTable), "TEA");
     item.SetText("Description", "Tea");
+    ASSERT_TRUE(item.Flush());
     Record company;  // and the salesperson and options tasks too
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText(kTodoStaffField, "1");
     company.SetText(kTodoOptionField, "1");
+    ASSERT_TRUE(company.Flush());
   }
   MainWindow window(prompter_);
   ASSERT_TRUE(window.Initialize());
