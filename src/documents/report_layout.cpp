@@ -183,7 +183,10 @@ int DrawReport(Surface& s, const Report& report, const ReportMargins& margins,
 
   std::vector<std::string> captions;
   for (const ReportColumn& col : report.columns) captions.push_back(col.caption);
-  auto [caption_cells, caption_height] = draw_row(captions, true);
+  // Plain variables, not a structured binding: the lambdas below capture them.
+  const auto caption_row = draw_row(captions, true);
+  const auto& caption_cells = caption_row.first;
+  const double caption_height = caption_row.second;
 
   // Rows are measured first so that the page count is known before the
   // first page is finished.
