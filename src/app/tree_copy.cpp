@@ -123,9 +123,10 @@ class TreeCopier {
   }
 
   void CopyFile(int from_fd, int to_fd, const char* name, const std::string& relative) {
-    // The reader's shared lock: a save in progress finishes first, and a save
-    // that replaces the file meanwhile is seen whole.
-    FileHandle in = OpenSharedAt(from_fd, name, FileAccess::kRead, kRecordBudgetMs);
+    // As a reader does, without a lock: every save replaces its file by
+    // rename, so the file opened here is one whole version whatever a till
+    // saves meanwhile, and a till saving in a loop never starves the backup.
+    FileHandle in(openat(from_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     bool ok = in.valid();
     long long copied = 0;
     if (ok) {

@@ -25,11 +25,13 @@ class ReceiptLayoutTest : public testing::ZentilTest {
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText("Name", "Corner Tea Shop");
     company.SetText("Address", "12 High Street\r\nMilltown");
+    ASSERT_TRUE(company.Flush());
   }
   void SetReceipt(const std::string& name, const std::string& value) {
     Record receipt;
     receipt.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptRecord);
     receipt.SetText(name, value);
+    ASSERT_TRUE(receipt.Flush());
   }
   // The receipt's PDF text, after checking the file with qpdf.
   std::string Receipt(const std::string& code, ReceiptOptions options = {}) {
