@@ -87,10 +87,11 @@ int RenderListScreenshots(const QString& folder, const std::string& data_folder)
   }
   {
     OptionsDialog options(business, prompter);
-    const char* names[] = {"49-options-regional", "50-options-taxes", "51-options-transaction"};
-    for (int page = 0; page < options.tabs()->count() && page < 3; ++page) {
+    // Every page of the dialog, named after its tab.
+    for (int page = 0; page < options.tabs()->count(); ++page) {
       options.tabs()->setCurrentIndex(page);
-      camera.Shoot(&options, names[page]);
+      QString tab = options.tabs()->tabText(page).toLower().replace(' ', '-');
+      camera.Shoot(&options, QString("%1-options-%2").arg(49 + page).arg(tab));
     }
     options.hide();
   }
