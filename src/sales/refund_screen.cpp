@@ -13,6 +13,7 @@
 #include "people/staff.h"
 #include "platform/clock.h"
 #include "sales/numbering.h"
+#include "sales/sale_screen.h"
 #include "sales/totals.h"
 #include "sales/transaction_list.h"
 #include "sales/transaction_record.h"
@@ -490,24 +491,15 @@ std::optional<FieldError> RefundScreen::AddManualItem(const ManualItemForm& form
           EnterManualItem(folder_.path(), form, folder_.currency(), &item)) {
     return error;
   }
-  for (const SaleLine& row : refund_.lines) {
-    if (row.code == item.code && row.description != item.description) {
-      prompter_.Tell("Error adding manual item",
-                     "An item with the same code, but different description, already exists in "
-                     "the current transaction.",
-                     PromptIcon::kError);
-      return std::nullopt;
-    }
+  std::optional<SaleLine> line = ManualItemLine(folder_, refund_.lines, item, prompter_);
+  if (!line) return std::nullopt;
+  // As at the sale: a refund whose totals would pass the cap is refused.
+  Transaction candidate = refund_;
+  candidate.lines.push_back(*line);
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
+    return FieldError{kQuantityFormField, "", "Please enter a valid quantity."};
   }
-  TaxSettings taxes = LoadTaxSettings(folder_.path());
-  SaleLine line;
-  line.code = item.code;
-  line.description = item.description;
-  line.quantity = item.quantity;
-  line.unit_value = item.unit_value;
-  line.discount_percent = AsShownPercent(item.discount_percent);
-  line.tax_name = TaxNameForCode(taxes, item.tax_code);
-  refund_.lines.push_back(std::move(line));
+  refund_.lines.push_back(std::move(*line));
   Recompute();
   return std::nullopt;
 }

@@ -15,8 +15,8 @@
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
-#include "platform/utf16.h"
 #include "platform/text.h"
+#include "platform/utf16.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
@@ -229,7 +229,7 @@ void SaleScreen::SelectRows(std::vector<size_t> rows) {
   selected_ = std::move(rows);
 }
 
-bool SaleScreen::FitsCap(Transaction candidate) const {
+bool FitsMoneyCap(const DataFolder& folder, Transaction candidate) {
   // Each line is checked before any sum is made, so no total can wrap.
   constexpr double kCap = static_cast<double>(kMaxParsedMoney);
   if (candidate.shipping < 0 || candidate.shipping > kMaxParsedMoney) return false;
@@ -240,7 +240,7 @@ bool SaleScreen::FitsCap(Transaction candidate) const {
       return false;
     }
   }
-  RecomputeSaleTotals(folder_, candidate, true);
+  RecomputeSaleTotals(folder, candidate, true);
   const TransactionTotals& t = candidate.totals;
   for (Money amount : {t.sub_total, t.total, t.coupon_savings, t.tax[0], t.tax[1], t.tax[2]}) {
     if (amount > kMaxParsedMoney || amount < -kMaxParsedMoney) return false;
@@ -374,23 +374,18 @@ void SaleScreen::AddCoupon(const std::string& code) {
   Recompute();
 }
 
-std::optional<FieldError> SaleScreen::AddManualItem(const ManualItemForm& form) {
-  if (!Changeable()) return std::nullopt;
-  ManualItem item;
-  if (std::optional<FieldError> error =
-          EnterManualItem(folder_.path(), form, folder_.currency(), &item)) {
-    return error;
-  }
-  for (const SaleLine& row : sale_.lines) {
+std::optional<SaleLine> ManualItemLine(const DataFolder& folder, const std::vector<SaleLine>& lines,
+                                       const ManualItem& item, Prompter& prompter) {
+  for (const SaleLine& row : lines) {
     if (row.code == item.code && row.description != item.description) {
-      prompter_.Tell("Error adding manual item",
-                     "An item with the same code, but different description, already exists in "
-                     "the current transaction.",
-                     PromptIcon::kError);
+      prompter.Tell("Error adding manual item",
+                    "An item with the same code, but different description, already exists in "
+                    "the current transaction.",
+                    PromptIcon::kError);
       return std::nullopt;
     }
   }
-  TaxSettings taxes = LoadTaxSettings(folder_.path());
+  TaxSettings taxes = LoadTaxSettings(folder.path());
   SaleLine line;
   line.code = item.code;
   line.description = item.description;
@@ -398,9 +393,22 @@ std::optional<FieldError> SaleScreen::AddManualItem(const ManualItemForm& form) 
   line.unit_value = item.unit_value;
   line.discount_percent = AsShownPercent(item.discount_percent);
   line.tax_name = TaxNameForCode(taxes, item.tax_code);
+  return line;
+}
+
+std::optional<FieldError> SaleScreen::AddManualItem(const ManualItemForm& form) {
+  if (!Changeable()) return std::nullopt;
+  ManualItem item;
+  if (std::optional<FieldError> error =
+          EnterManualItem(folder_.path(), form, folder_.currency(), &item)) {
+    return error;
+  }
+  std::optional<SaleLine> made = ManualItemLine(folder_, sale_.lines, item, prompter_);
+  if (!made) return std::nullopt;
+  SaleLine line = std::move(*made);
   Transaction candidate = sale_;
   candidate.lines.push_back(line);
-  if (!FitsCap(std::move(candidate))) {
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kQuantityFormField, "", "Please enter a valid quantity."};
   }
   AppendRow(std::move(line));
@@ -466,7 +474,7 @@ std::optional<FieldError> SaleScreen::AdjustQuantity(size_t row, const std::stri
   std::optional<double> quantity = ParseTypedNumber(folder_.currency().decimal_symbol, Trim(text));
   Transaction candidate = sale_;
   if (quantity) candidate.lines[row].quantity = *quantity;
-  if (!quantity || !FitsCap(std::move(candidate))) {
+  if (!quantity || !FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kAdjustQuantityField, "", "Please enter a valid new quantity."};
   }
   // A code scanned into the quantity box must not pass unnoticed.
@@ -517,7 +525,7 @@ std::optional<FieldError> SaleScreen::AdjustDiscount(size_t row, const std::stri
   candidate.lines[row].discount_is_amount = is_amount;
   candidate.lines[row].discount_amount = amount;
   candidate.lines[row].discount_percent = percent;
-  if (!FitsCap(std::move(candidate))) {
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kAdjustDiscountField, "",
                       is_amount ? "Please enter a valid amount."
                                 : "Please enter a valid discount percentage between 0 and 100."};
@@ -557,7 +565,7 @@ std::optional<FieldError> SaleScreen::AdjustPrice(size_t row, const std::string&
   }
   Transaction candidate = sale_;
   candidate.lines[row].unit_value = *value;
-  if (!FitsCap(std::move(candidate))) {
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kAdjustPriceField, "",
                       "Enter a proper currency value. For description only (non charge items) "
                       "enter 0."};
@@ -612,7 +620,7 @@ std::optional<FieldError> SaleScreen::SetShipping(const std::string& text) {
   std::optional<Money> amount = ParseTypedMoney(folder_.currency(), Trim(text));
   Transaction candidate = sale_;
   if (amount) candidate.shipping = *amount;
-  if (!amount || *amount < 0 || !FitsCap(std::move(candidate))) {
+  if (!amount || *amount < 0 || !FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kShippingField, "", "Please enter a valid shipping cost."};
   }
   sale_.shipping = *amount;

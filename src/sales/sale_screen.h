@@ -25,6 +25,15 @@
 
 namespace zentil {
 
+// Whether every line and total of `candidate` stays within the largest amount
+// money parsing accepts, so that no total, tax or stored field can wrap.
+bool FitsMoneyCap(const DataFolder& folder, Transaction candidate);
+
+// The line of a manual item for a sale or refund holding `lines`; nullopt (the
+// user told) when a line of that code but another description is there.
+std::optional<SaleLine> ManualItemLine(const DataFolder& folder, const std::vector<SaleLine>& lines,
+                                       const ManualItem& item, Prompter& prompter);
+
 // How the screen was opened: the till taking new sales, a stored sale shown
 // read-only (from the transaction lists), or an administrator editing one.
 enum class SaleScreenMode { kSale, kView, kEdit };
@@ -203,7 +212,6 @@ class SaleScreen {
  private:
   void Recompute();
   // Whether every line and total of `candidate` stays within kMaxParsedMoney.
-  bool FitsCap(Transaction candidate) const;
   void AddCatalogueItem(const std::string& code, double quantity);
   void AddCoupon(const std::string& code);
   void AppendRow(SaleLine line);

@@ -225,6 +225,15 @@ TEST_F(RefundScreenTest, AdjustingStaysWithinTheSale) {
   manual.value_text = "1.00";
   ASSERT_FALSE(screen->AddManualItem(manual));
   ASSERT_EQ(Quantities(*screen), (std::vector<std::string>{"A x1", "B x1", "A x1", "X x1"}));
+  // A manual line whose total would pass the money cap is refused, as at the sale.
+  ManualItemForm huge = manual;
+  huge.code = "Y";
+  huge.quantity_text = "9999999";
+  huge.value_text = "99999999.99";
+  std::optional<FieldError> too_much = screen->AddManualItem(huge);
+  ASSERT_TRUE(too_much);
+  EXPECT_EQ(too_much->message, "Please enter a valid quantity.");
+  EXPECT_EQ(Quantities(*screen).size(), 4u);
 
   // The limit is the whole sold quantity of the code, not what is left of it.
   EXPECT_FALSE(screen->AdjustQuantity(0, "3"));
