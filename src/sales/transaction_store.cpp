@@ -650,11 +650,13 @@ bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompt
                        bool is_refund) {
   if (!IsValidKey(code)) return false;
   std::string table = is_refund ? folder.refunds_path() : folder.transactions_path();
+  bool draft_removed = false;
   if (!is_refund && Record::Exists(folder.drafts_path(), code)) {
-    Record::Remove(folder.drafts_path(), code);
+    draft_removed = Record::Remove(folder.drafts_path(), code);
   }
+  // A draft has no stock to give back: it never left the shelf.
   Record record;
-  if (!record.Open(table, code)) return false;
+  if (!record.Open(table, code)) return draft_removed;
   bool queue = false;
   if (InventoryLinkEnabled(folder.path())) {
     if (owner == nullptr) {

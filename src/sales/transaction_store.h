@@ -96,7 +96,7 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
 // Deletes a stored sale (and a draft of that code) or refund. With the
 // inventory link on, asks about the stock when `owner` is given (without one
 // the answer is yes) and queues the stock coming back (sale) or going out
-// (refund). False when no such record exists.
+// (refund). False when neither a record nor a draft of that code existed.
 bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
                        bool is_refund);
 

@@ -420,6 +420,15 @@ TEST_F(TransactionStoreTest, DeleteAsksTheStockQuestionOnlyWithTheLinkOn) {
   EXPECT_TRUE(DeleteTransaction(folder(), third.code, nullptr, false));  // no owner: yes
   EXPECT_EQ(StockQueue(), (std::vector<std::pair<std::string, std::string>>{{"B", "1.000000"}}));
   EXPECT_FALSE(Record::Exists(folder().transactions_path(), third.code));
+
+  // A draft is deleted without a stock question, and says so.
+  Transaction draft;
+  draft.lines = {Item("C", 100, 1, "None")};
+  ASSERT_TRUE(SaveAsDraft(folder(), draft));
+  EXPECT_TRUE(DeleteTransaction(folder(), draft.code, &prompter, false));
+  EXPECT_FALSE(Record::Exists(folder().drafts_path(), draft.code));
+  EXPECT_EQ(prompter.log().size(), 1u);
+  EXPECT_FALSE(DeleteTransaction(folder(), draft.code, &prompter, false));
 }
 
 TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {

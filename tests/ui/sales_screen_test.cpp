@@ -23,7 +23,7 @@
 #include "ui/common/balloon.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
-#include "ui/sales/draft_picker.h"
+#include "ui/sales/transaction_list_window.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
@@ -409,13 +409,15 @@ TEST_F(SalesUiTest, DraftsAreSavedAndOpenedThroughThePicker) {
 
   std::string draft;
   AnswerNextModal([&draft](QWidget* modal) {
-    auto* picker = qobject_cast<DraftPicker*>(modal);
+    auto* picker = qobject_cast<TransactionListWindow*>(modal);
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->list()->topLevelItemCount(), 1);
-    draft = picker->list()->topLevelItem(0)->text(0).toStdString();
-    EXPECT_EQ(picker->list()->topLevelItem(0)->text(3), "Sam Clerk");
-    EXPECT_EQ(picker->list()->topLevelItem(0)->text(4), "$5.00");
-    picker->open_button()->click();
+    picker->WaitForLoad();
+    ASSERT_EQ(picker->RowCount(), 1);
+    draft = picker->CellText(0, 0).toStdString();
+    EXPECT_EQ(picker->CellText(0, 2), "Sam Clerk");
+    EXPECT_EQ(picker->CellText(0, 3), "$5.00");
+    picker->SelectRows({0});
+    picker->RunAction(ListAction::kSelect);
   });
   window->Button("Open Draft")->click();
   EXPECT_EQ(draft.rfind("DFT", 0), 0u);

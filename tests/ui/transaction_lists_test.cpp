@@ -52,7 +52,7 @@ class TransactionListsUiTest : public testing::UiTest {
     ASSERT_TRUE(record.Flush());
   }
 
-  QStringList Column(const ListWindowBase& window, int column) {
+  QStringList Column(const ListWindow& window, int column) {
     QStringList cells;
     for (int r = 0; r < window.model()->rowCount(); ++r) {
       cells << window.model()->data(window.model()->index(r, column), Qt::DisplayRole).toString();
@@ -81,9 +81,9 @@ TEST_F(TransactionListsUiTest, TheListLoadsOffTheUiThreadAndFollowsPeriodAndSele
   window.period_picker()->period_box()->setCurrentIndex(kPeriodAll);
   emit window.period_picker()->period_box()->activated(kPeriodAll);
   window.WaitForLoad();
-  window.view()->sortByColumn(4, Qt::AscendingOrder);
+  window.list()->sortByColumn(4, Qt::AscendingOrder);
   EXPECT_EQ(Column(window, 4), (QStringList{"$3.00", "$5.00"}));
-  window.view()->selectAll();
+  window.list()->selectAll();
   EXPECT_EQ(window.status_label()->text(), "Selected 2 Transactions. Total $8.00");
 }
 
@@ -121,7 +121,7 @@ TEST_F(TransactionListsUiTest, BrowsingRefundsTheSelectedLines) {
                                   window.screen(), &window);
   browse.WaitForLoad();
   ASSERT_EQ(browse.model()->rowCount(), 1);
-  browse.view()->setCurrentIndex(browse.model()->index(0, 0));
+  browse.list()->setCurrentIndex(browse.model()->index(0, 0));
   ASSERT_EQ(browse.lines_list()->topLevelItemCount(), 1);
   browse.SelectAllLines();
   browse.RefundSelected();

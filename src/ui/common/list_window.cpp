@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 namespace zentil {
 namespace {
@@ -50,8 +52,66 @@ void ListModel::SetColumns(std::vector<ListColumn> columns) {
 void ListModel::SetRows(std::vector<ListRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
+  SortRows();
   Refilter();
   endResetModel();
+}
+
+void ListModel::sort(int column, Qt::SortOrder order) {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // The selection and current row follow their rows to the new places.
+  const QModelIndexList before = persistentIndexList();
+  std::vector<size_t> before_rows;
+  before_rows.reserve(static_cast<size_t>(before.size()));
+  for (const QModelIndex& index : before) {
+    before_rows.push_back(shown_[static_cast<size_t>(index.row())]);
+  }
+  sort_column_ = column;
+  sort_order_ = order;
+  const std::vector<size_t> new_place = SortRows();
+  Refilter();
+  std::vector<int> visible(rows_.size(), -1);
+  for (size_t r = 0; r < shown_.size(); ++r) visible[shown_[r]] = static_cast<int>(r);
+  QModelIndexList after;
+  for (int i = 0; i < before.size(); ++i) {
+    const int row = visible[new_place[before_rows[static_cast<size_t>(i)]]];
+    after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<size_t> ListModel::SortRows() {
+  std::vector<size_t> order(rows_.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  if (sort_column_ < 0 || static_cast<size_t>(sort_column_) >= columns_.size()) return order;
+  const auto c = static_cast<size_t>(sort_column_);
+  const bool ascending = sort_order_ == Qt::AscendingOrder;
+  // Amounts, dates and codes sort by their number; text by its characters,
+  // ignoring case. Stable, so equal rows keep their order.
+  std::stable_sort(order.begin(), order.end(), [this, c, ascending](size_t i, size_t j) {
+    const ListRow& a = rows_[i];
+    const ListRow& b = rows_[j];
+    int sign = 0;
+    if (c < a.sort_numbers.size() && c < b.sort_numbers.size() &&
+        a.sort_numbers[c] != kSortByText && b.sort_numbers[c] != kSortByText) {
+      sign = a.sort_numbers[c] < b.sort_numbers[c] ? -1 : a.sort_numbers[c] > b.sort_numbers[c];
+    } else {
+      const QString left = c < a.cells.size() ? QString::fromStdString(a.cells[c]) : QString();
+      const QString right = c < b.cells.size() ? QString::fromStdString(b.cells[c]) : QString();
+      sign = QString::compare(left, right, Qt::CaseInsensitive);
+    }
+    return ascending ? sign < 0 : sign > 0;
+  });
+  std::vector<ListRow> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<size_t> new_place(rows_.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    new_place[order[k]] = k;
+    sorted.push_back(std::move(rows_[order[k]]));
+  }
+  rows_ = std::move(sorted);
+  return new_place;
 }
 
 void ListModel::SetFilter(std::string needle) {
@@ -125,7 +185,8 @@ ListWindow::ListWindow(const ListWindowSetup& setup, QWidget* parent) : QDialog(
   setModal(setup.modal);
   resize(setup.size);
 
-  auto* column = new QVBoxLayout(this);
+  column_ = new QVBoxLayout(this);
+  QVBoxLayout* column = column_;
   if (!setup.find_label.isEmpty()) {
     auto* search_row = new QHBoxLayout;
     auto* label = new QLabel(setup.find_label, this);
@@ -148,7 +209,8 @@ ListWindow::ListWindow(const ListWindowSetup& setup, QWidget* parent) : QDialog(
   list_ = new QTreeView(this);
   list_->setObjectName(setup.list_name);
   list_->setModel(model_);
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setSelectionMode(setup.single_selection ? QAbstractItemView::SingleSelection
+                                                 : QAbstractItemView::ExtendedSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -157,6 +219,12 @@ ListWindow::ListWindow(const ListWindowSetup& setup, QWidget* parent) : QDialog(
   list_->setUniformRowHeights(true);
   list_->setItemsExpandable(false);
   list_->header()->setStretchLastSection(true);
+  if (setup.sortable) {
+    // No column is sorted until the user clicks one: rows keep the loader's order.
+    list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    list_->setSortingEnabled(true);
+    list_->header()->setSortIndicatorShown(true);
+  }
   auto* keeper = new ColumnKeeper(list_, setup.columns);
   list_->viewport()->installEventFilter(keeper);
   keeper->Apply();
@@ -169,10 +237,20 @@ ListWindow::ListWindow(const ListWindowSetup& setup, QWidget* parent) : QDialog(
   progress_->setMaximumHeight(8);
   progress_->hide();
   column->addWidget(progress_);
+  if (setup.status_line) {
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    column->addWidget(status_);
+  }
 
   connect(list_, &QTreeView::doubleClicked, this, [this] { Activate(); });
   connect(list_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = BuildContextMenu(this);
+    if (menu == nullptr) return;
+    if (menu->isEmpty()) {
+      delete menu;
+      return;
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list_->viewport()->mapToGlobal(at));
   });
@@ -224,6 +302,7 @@ void ListWindow::Refill() {
   keep_keys_ = SelectedKeys();
   keep_row_ = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
   progress_->show();
+  if (status_ != nullptr) status_->setText("Loading...");
   worker_ = std::thread([this, loader = loader_] {
     std::vector<ListRow> rows = loader();
     QMetaObject::invokeMethod(
@@ -235,8 +314,11 @@ void ListWindow::Refill() {
 void ListWindow::LoadFinished(std::vector<ListRow> rows) {
   loading_ = false;
   progress_->hide();
+  if (status_ != nullptr) status_->clear();
   const std::vector<std::string> keep = SelectedKeys().empty() ? keep_keys_ : SelectedKeys();
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].source_index = i;
   model_->SetRows(std::move(rows));
+  RowsShown();
   if (!pending_key_.empty()) {
     ApplySelection({pending_key_}, -1);
     pending_key_.clear();
@@ -287,6 +369,21 @@ std::vector<std::string> ListWindow::SelectedKeys() const {
   std::vector<std::string> keys;
   for (const QModelIndex& index : rows) keys.push_back(model_->RowAt(index.row()).key);
   return keys;
+}
+
+std::vector<size_t> ListWindow::SelectedSourceIndices() const {
+  QModelIndexList rows = list_->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::vector<size_t> indexes;
+  for (const QModelIndex& index : rows) indexes.push_back(model_->RowAt(index.row()).source_index);
+  return indexes;
+}
+
+void ListWindow::WaitForLoad() {
+  while (loading_ || reload_again_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
 }
 
 QString ListWindow::CellText(int row, int column) const {

@@ -320,18 +320,33 @@ bool RefundsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Browse Transactions ---
 
+namespace {
+
+ListWindowSetup BrowseSetup() {
+  ListWindowSetup setup;
+  setup.object_name = "BrowseTransactions";
+  setup.title = "Browse Transactions";
+  setup.size = QSize(820, 600);
+  setup.list_name = "list";
+  setup.modal = true;
+  setup.sortable = true;
+  setup.single_selection = true;
+  const std::vector<std::string> titles = BrowseSaleColumns();
+  const int widths[] = {14, 14, 30, 14};
+  for (size_t i = 0; i < titles.size(); ++i) {
+    setup.columns.push_back({Q(titles[i]), i < 4 ? widths[i] : 10, i + 1 == titles.size()});
+  }
+  return setup;
+}
+
+}  // namespace
+
 BrowseTransactionsDialog::BrowseTransactionsDialog(const DataFolder& folder,
                                                    const StaffActor& viewer, RefundScreen& screen,
                                                    QWidget* parent)
-    : ListWindowBase(parent), folder_(folder), viewer_(viewer), screen_(screen) {
-  setWindowTitle("Browse Transactions");
-  resize(820, 600);
+    : ListWindow(BrowseSetup(), parent), folder_(folder), viewer_(viewer), screen_(screen) {
   period_ = new PeriodPicker(folder.path(), this);
   column()->insertWidget(0, period_);
-  QStringList titles;
-  for (const std::string& title : BrowseSaleColumns()) titles << Q(title);
-  SetColumns(titles, {14, 14, 30, 14});
-  view()->setSelectionMode(QAbstractItemView::SingleSelection);
   lines_ = MakeLinesList(this, "BrowseLines");
   lines_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   column()->addWidget(lines_, 1);
@@ -360,19 +375,20 @@ void BrowseTransactionsDialog::Refresh() {
   query.kind = TransactionListKind::kSales;
   query.viewer = viewer_;
   query.range = period_->filter().Range();
-  StartLoad([folder = folder_, query] {
+  SetLoader([folder = folder_, query] {
     TransactionList list = ListTransactions(folder, query);
-    std::vector<ModelRow> rows;
+    std::vector<ListRow> rows;
     rows.reserve(list.rows.size());
     for (const TransactionRow& row : list.rows) {
-      ModelRow shown;
+      ListRow shown;
       shown.key = row.code;
-      shown.cells << Q(row.date) << Q(row.code) << Q(row.salesperson) << Q(row.total_text);
+      shown.cells = {row.date, row.code, row.salesperson, row.total_text};
       shown.sort_numbers = {kSortByText, kSortByText, kSortByText, row.total};
       rows.push_back(std::move(shown));
     }
     return rows;
   });
+  Refill();
 }
 
 void BrowseTransactionsDialog::SelectionChanged() {

@@ -23,7 +23,7 @@
 #include "platform/prompter.h"
 #include "sales/refund_screen.h"
 #include "sales/transaction_list.h"
-#include "ui/common/list_window_base.h"
+#include "ui/common/list_window.h"
 #include "ui/sales/period_picker.h"
 
 namespace zentil {
@@ -87,7 +87,7 @@ class RefundsWindow : public QWidget {
 
 // "Browse Transactions": the sales of a period above, the lines of the
 // selected sale below, and "Refund Selected" into the refund.
-class BrowseTransactionsDialog : public ListWindowBase {
+class BrowseTransactionsDialog : public ListWindow {
   Q_OBJECT
 
  public:
@@ -101,8 +101,7 @@ class BrowseTransactionsDialog : public ListWindowBase {
   PeriodPicker* period_picker() const { return period_; }
 
  protected:
-  void FillRowMenu(QMenu&) override {}
-  void RunDefaultAction() override {}
+  void Activate() override {}
   void SelectionChanged() override;
 
  private:

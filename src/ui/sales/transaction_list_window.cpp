@@ -12,7 +12,7 @@ namespace zentil {
 namespace {
 
 // The number in a code ("RFD12" -> 12), so codes sort as numbers.
-qint64 CodeNumber(const std::string& code) {
+int64_t CodeNumber(const std::string& code) {
   size_t end = code.size();
   size_t begin = end;
   while (begin > 0 && code[begin - 1] >= '0' && code[begin - 1] <= '9') --begin;
@@ -20,13 +20,32 @@ qint64 CodeNumber(const std::string& code) {
   return std::stoll(code.substr(begin));
 }
 
-qint64 DateNumber(const TransactionRow& row) {
+int64_t DateNumber(const TransactionRow& row) {
   std::optional<Day> day = ParseDay(row.date);
   if (!day) return -1;
-  qint64 seconds = 0;
+  int64_t seconds = 0;
   int h = 0, m = 0, s = 0;
   if (std::sscanf(row.time.c_str(), "%d:%d:%d", &h, &m, &s) == 3) seconds = h * 3600 + m * 60 + s;
-  return (static_cast<qint64>(day->year) * 10000 + day->month * 100 + day->day) * 100000 + seconds;
+  return (static_cast<int64_t>(day->year) * 10000 + day->month * 100 + day->day) * 100000 + seconds;
+}
+
+ListWindowSetup Setup(TransactionListKind kind, bool picker) {
+  ListWindowSetup setup;
+  setup.object_name = picker ? "DraftPicker" : "TransactionList";
+  setup.title = Q(ListCaption(kind));
+  setup.size = QSize(760, 480);
+  setup.list_name = "list";
+  setup.modal = picker;
+  setup.sortable = true;
+  setup.status_line = true;
+  const std::vector<std::string> titles = ListColumns(kind, picker);
+  const std::vector<int> widths = titles.size() == 4 ? std::vector<int>{14, 14, 30, 14}
+                                                     : std::vector<int>{12, 12, 22, 22, 12};
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const bool amount = i + 1 == titles.size();
+    setup.columns.push_back({Q(titles[i]), i < widths.size() ? widths[i] : 10, amount});
+  }
+  return setup;
 }
 
 }  // namespace
@@ -34,20 +53,14 @@ qint64 DateNumber(const TransactionRow& row) {
 TransactionListWindow::TransactionListWindow(const DataFolder& folder, TransactionListKind kind,
                                              bool picker, const StaffActor& viewer,
                                              Prompter& prompter, QWidget* parent)
-    : ListWindowBase(parent),
+    : ListWindow(Setup(kind, picker), parent),
       folder_(folder),
       kind_(kind),
       picker_(picker),
       viewer_(viewer),
       prompter_(prompter) {
-  setWindowTitle(Q(ListCaption(kind)));
-  resize(760, 480);
   period_ = new PeriodPicker(folder.path(), this);
   column()->insertWidget(0, period_);
-  QStringList titles;
-  for (const std::string& title : ListColumns(kind, picker)) titles << Q(title);
-  SetColumns(titles, titles.size() == 4 ? std::vector<int>{14, 14, 30, 14}
-                                        : std::vector<int>{12, 12, 22, 22, 12});
   if (picker_) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -69,7 +82,7 @@ std::string TransactionListWindow::PickDraft(const DataFolder& folder, const Sta
                                              Prompter& prompter, QWidget* parent) {
   TransactionListWindow picker(folder, TransactionListKind::kDrafts, true, viewer, prompter,
                                parent);
-  picker.view()->setFocus();
+  picker.list()->setFocus();
   if (picker.exec() != QDialog::Accepted) return "";
   return picker.picked_code();
 }
@@ -79,31 +92,38 @@ void TransactionListWindow::Refresh() {
   query.kind = kind_;
   query.viewer = viewer_;
   query.range = period_->filter().Range();
-  auto list = std::make_shared<TransactionList>();
-  pending_ = list;
   const bool with_methods = !(picker_ && kind_ == TransactionListKind::kDrafts);
-  StartLoad([folder = folder_, query, list, with_methods] {
-    *list = ListTransactions(folder, query);
-    std::vector<ModelRow> rows;
+  Loader loader = [folder = folder_, query, with_methods, loaded = loaded_] {
+    auto list = std::make_shared<TransactionList>(ListTransactions(folder, query));
+    std::vector<ListRow> rows;
     rows.reserve(list->rows.size());
     for (const TransactionRow& row : list->rows) {
-      ModelRow shown;
+      ListRow shown;
       shown.key = row.code;
-      shown.cells << Q(row.code) << Q(row.date) << Q(row.salesperson);
+      shown.cells = {row.code, row.date, row.salesperson};
       shown.sort_numbers = {CodeNumber(row.code), DateNumber(row), kSortByText};
       if (with_methods) {
-        shown.cells << Q(row.payment_methods);
+        shown.cells.push_back(row.payment_methods);
         shown.sort_numbers.push_back(kSortByText);
       }
-      shown.cells << Q(row.total_text);
+      shown.cells.push_back(row.total_text);
       shown.sort_numbers.push_back(row.total);
       rows.push_back(std::move(shown));
     }
+    std::lock_guard<std::mutex> lock(loaded->mutex);
+    loaded->list = std::move(list);
     return rows;
-  });
+  };
+  SetLoader(std::move(loader));
+  Refill();
 }
 
-void TransactionListWindow::RowsShown() { list_ = pending_; }
+// Loads run one at a time, so the list handed over is the one whose rows
+// were just shown.
+void TransactionListWindow::RowsShown() {
+  std::lock_guard<std::mutex> lock(loaded_->mutex);
+  list_ = loaded_->list;
+}
 
 void TransactionListWindow::SelectionChanged() {
   if (select_ != nullptr) select_->setEnabled(SelectedKeys().size() == 1);
@@ -111,16 +131,18 @@ void TransactionListWindow::SelectionChanged() {
   status_label()->setText(Q(ListStatusLine(folder_, *list_, SelectedSourceIndices())));
 }
 
-void TransactionListWindow::FillRowMenu(QMenu& menu) {
+QMenu* TransactionListWindow::BuildContextMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
   for (const ListMenuEntry& entry : ListRowMenu(kind_, picker_, SelectedKeys().size(), viewer_)) {
-    QAction* action = menu.addAction(Q(entry.label));
-    if (entry.is_default) menu.setDefaultAction(action);
+    QAction* action = menu->addAction(Q(entry.label));
+    if (entry.is_default) menu->setDefaultAction(action);
     const ListAction what = entry.action;
     connect(action, &QAction::triggered, this, [this, what] { RunAction(what); });
   }
+  return menu;
 }
 
-void TransactionListWindow::RunDefaultAction() {
+void TransactionListWindow::Activate() {
   RunAction(picker_ ? ListAction::kSelect : ListAction::kView);
 }
 

@@ -7,18 +7,19 @@
 
 #include <QPushButton>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "money/data_folder.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 #include "sales/transaction_list.h"
-#include "ui/common/list_window_base.h"
+#include "ui/common/list_window.h"
 #include "ui/sales/period_picker.h"
 
 namespace zentil {
 
-class TransactionListWindow : public ListWindowBase {
+class TransactionListWindow : public ListWindow {
   Q_OBJECT
 
  public:
@@ -44,12 +45,20 @@ class TransactionListWindow : public ListWindowBase {
   void TransactionsChanged();
 
  protected:
-  void FillRowMenu(QMenu& menu) override;
-  void RunDefaultAction() override;
+  QMenu* BuildContextMenu(QWidget* parent) override;
+  void Activate() override;
+  void DeleteSelected() override { RunAction(ListAction::kDelete); }
   void SelectionChanged() override;
   void RowsShown() override;
 
  private:
+  // The engine list behind the rows of the last load, handed from the
+  // loader's thread to the window.
+  struct LoadedList {
+    std::mutex mutex;
+    std::shared_ptr<const TransactionList> list;
+  };
+
   void OpenSale(const std::string& code, bool edit);
 
   const DataFolder& folder_;
@@ -60,8 +69,8 @@ class TransactionListWindow : public ListWindowBase {
   PeriodPicker* period_;
   QPushButton* select_ = nullptr;
   std::string picked_;
-  std::shared_ptr<TransactionList> pending_;
-  std::shared_ptr<TransactionList> list_;
+  std::shared_ptr<LoadedList> loaded_ = std::make_shared<LoadedList>();
+  std::shared_ptr<const TransactionList> list_;  // what the rows show
 };
 
 // Runs a window modelessly on top of the program until it is closed (the

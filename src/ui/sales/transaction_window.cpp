@@ -21,12 +21,12 @@
 #include "ui/people/customers_window.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
-#include "ui/sales/draft_picker.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/sales/sale_panels.h"
+#include "ui/sales/transaction_list_window.h"
 
 namespace zentil {
 namespace {
@@ -555,7 +555,8 @@ void TransactionWindow::NewTransaction() {
 
 void TransactionWindow::OpenDraft() {
   if (!screen_.Commands().open_draft || !screen_.ConfirmOpenDraft()) return;
-  const std::string code = DraftPicker::PickDraft(folder_, this);
+  const std::string code = TransactionListWindow::PickDraft(
+      folder_, CurrentStaff(folder_.path(), screen_.salesperson_key()), prompter_, this);
   if (!code.empty()) screen_.OpenDraft(code);
   Refresh();
   FocusCodeBox();

@@ -18,7 +18,6 @@
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/card_details_dialog.h"
 #include "ui/sales/customer_display.h"
-#include "ui/sales/draft_picker.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
@@ -184,10 +183,6 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
   window.code_box()->setText("ESP250");
   window.AddItem();
   window.screen().SaveAsDraft();
-  {
-    DraftPicker picker(business, &window);
-    camera.Shoot(&picker, "34-draft-picker");
-  }
   {
     PaymentSession refund = OpenPaymentSession(business, 1250, "Cash", true, prompter, nullptr, {});
     refund.ToggleKeypad();  // shows the collapsed form

@@ -108,7 +108,7 @@ int RenderTransactionListScreenshots(const QString& folder, const std::string& d
     shooter.Shoot(&window, "64-refunds-sale-brought-in");
     BrowseTransactionsDialog browse(business, admin, window.screen(), &window);
     browse.WaitForLoad();
-    browse.view()->setCurrentIndex(browse.model()->index(0, 0));
+    browse.list()->setCurrentIndex(browse.model()->index(0, 0));
     browse.SelectAllLines();
     shooter.Shoot(&browse, "65-browse-transactions");
   }
