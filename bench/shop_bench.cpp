@@ -32,6 +32,7 @@
 #include "sales/transaction_store.h"
 #include "shop_folder.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil::bench {

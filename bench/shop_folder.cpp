@@ -44,7 +44,7 @@ bool WriteRecord(const std::string& directory, const std::string& key,
 }
 
 std::vector<RecordField> FieldsOf(Record& record) {
-  std::vector<RecordField> fields = record.mutable_fields();
+  std::vector<RecordField> fields = record.raw_fields();
   for (RecordField& field : fields) field.changed = false;
   return fields;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/shared_file.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

@@ -21,13 +21,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Trimmed(std::string path) {
+std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  return Lower(Trimmed(a)) == Lower(Trimmed(b));
+  return Lower(WithoutTrailingSlashes(a)) == Lower(WithoutTrailingSlashes(b));
 }
 
 std::string CompanyName(const std::string& folder) {

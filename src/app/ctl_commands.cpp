@@ -17,7 +17,7 @@
 #include "documents/receipt_pdf.h"
 #include "log/activity_log.h"
 #include "money/data_folder.h"
-#include "money/database_upgrade.h"
+#include "sales/database_upgrade.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"

@@ -12,6 +12,7 @@
 #include "people/staff.h"
 #include "platform/locale_info.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

@@ -6,6 +6,7 @@
 #include "money/number_format.h"
 #include "platform/utf16.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 
 namespace zentil {
 

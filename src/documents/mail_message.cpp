@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "store/record.h"
 
 namespace zentil {
@@ -19,13 +20,6 @@ constexpr char kMailer[] = "X-Mailer: Zentil Point of Sale Software - Talvo Soft
 
 bool Flag(const Record& r, const char* name, bool default_value) {
   return r.GetInt(name, default_value ? 1 : 0) != 0;
-}
-
-std::string Trim(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return "";
-  const size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(start, end - start + 1));
 }
 
 // Bare LF and lone CR in a body become CR LF, as SMTP requires.
@@ -188,31 +182,6 @@ std::string AttachmentContentType(std::string_view path) {
   if (ends_with(".wav")) return "audio/wav";
   if (ends_with(".mp3")) return "audio/mpeg";
   return "application/octet-stream";
-}
-
-std::string EncodeBase64(std::string_view bytes, bool wrap) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4 + bytes.size() / 57 * 2 + 2);
-  size_t line = 0;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size())
-      v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-    line += 4;
-    // Lines stay within the 76 characters mail servers accept.
-    if (wrap && line == 76 && i + 3 < bytes.size()) {
-      out += "\r\n";
-      line = 0;
-    }
-  }
-  return out;
 }
 
 bool ComposeMime(const MailMessage& message, std::time_t now, std::string* mime,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base64.h"
 #include "store/settings_store.h"
 
 namespace zentil {
@@ -88,9 +89,6 @@ std::string ChooseMailBoundary(std::string_view body);
 
 // The attachment content type by file extension.
 std::string AttachmentContentType(std::string_view path);
-
-// Standard base64; with `wrap`, a CR LF after every 76 characters.
-std::string EncodeBase64(std::string_view bytes, bool wrap = false);
 
 // The whole MIME text of `message` dated `now`. False with `error` set when an
 // attachment cannot be read.

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 
 namespace zentil {
 

@@ -17,6 +17,7 @@
 #include "link/item_list.h"
 #include "platform/clock.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "money/number_format.h"
+#include "money/option_fields.h"
 #include "money/text_util.h"
+#include "store/record.h"
+#include "store/table.h"
 
 namespace zentil {
 
@@ -161,6 +164,33 @@ std::vector<std::string> RoundingIntervalChoices(const CurrencyFormat& format) {
   std::vector<std::string> choices;
   for (Money interval : kRoundingIntervals) choices.push_back(FormatMoney(format, interval));
   return choices;
+}
+
+RoundingSettings ReadRoundingSettings(const Record& options) {
+  RoundingSettings settings;
+  settings.type = options.GetInt(kRoundingTypeField, kRoundingNone);
+  settings.interval_index =
+      options.Has(kRoundingIntervalField) ? options.GetInt(kRoundingIntervalField, -1) : -1;
+  settings.rule = options.GetInt(kRoundingRuleField, kRoundNearestMiddleUp);
+  settings.individually = options.GetFlag(kRoundingIndividuallyField, false);
+  return settings;
+}
+
+RoundingSettings LoadRoundingSettings(const std::string& folder) {
+  Record options(OptionsRecordCipherKey());
+  options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
+  RoundingSettings settings = ReadRoundingSettings(options);
+  options.Close();
+  return settings;
+}
+
+void WriteRoundingPresets(Record& options, std::string_view country) {
+  options.SetInt(kRoundingTypeField, kRoundingNone);
+  std::optional<RoundingPreset> preset = RoundingPresetFor(country);
+  if (!preset) return;
+  options.SetInt(kRoundingTypeField, preset->type);
+  options.SetInt(kRoundingIntervalField, preset->interval_index);
+  options.SetInt(kRoundingRuleField, preset->rule);
 }
 
 }  // namespace zentil

@@ -1,6 +1,9 @@
 #include "money/tax_settings.h"
 
+#include "money/option_fields.h"
 #include "money/text_util.h"
+#include "store/record.h"
+#include "store/table.h"
 
 namespace zentil {
 namespace {
@@ -94,6 +97,37 @@ double TaxRateForName(const TaxSettings& settings, std::string_view name) {
     if (settings.names[i] == name) return settings.rates[i];
   }
   return 0.0;
+}
+
+TaxSettings ReadTaxSettings(const Record& tax) {
+  TaxSettings settings;
+  settings.tax_system = tax.GetInt(kTaxSystemField, 0);
+  for (int i = 0; i < 3; ++i) {
+    settings.names[i] = tax.GetText(kTaxNameFields[i], settings.names[i]);
+    settings.rates[i] = tax.GetDouble(kTaxRateFields[i], 0.0);
+  }
+  settings.default_rate = tax.GetInt(kDefaultRateField, kTaxSlotNone);
+  settings.inclusive = tax.GetFlag(kTaxInclusiveField, false);
+  settings.default_exempt = tax.GetInt(kDefaultExemptField, 0) != 0;
+  return settings;
+}
+
+TaxSettings LoadTaxSettings(const std::string& folder) {
+  Record tax;
+  tax.OpenOrNew(TablePath(folder, kMiscTable), kTaxRecord);
+  TaxSettings settings = ReadTaxSettings(tax);
+  tax.Close();
+  return settings;
+}
+
+void WriteTaxSettings(Record& tax, const TaxSettings& settings) {
+  tax.SetInt(kTaxSystemField, settings.tax_system);
+  for (int i = 0; i < 3; ++i) {
+    tax.SetText(kTaxNameFields[i], settings.names[i]);
+    tax.SetDouble(kTaxRateFields[i], settings.rates[i]);
+  }
+  tax.SetInt(kDefaultRateField, settings.default_rate);
+  tax.SetFlag(kTaxInclusiveField, settings.inclusive);
 }
 
 }  // namespace zentil

@@ -7,6 +7,7 @@
 #include "people/staff.h"
 #include "platform/text.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

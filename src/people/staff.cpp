@@ -3,6 +3,7 @@
 #include "people/password.h"
 #include "people/people_text.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

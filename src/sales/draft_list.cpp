@@ -5,6 +5,7 @@
 #include "money/number_format.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

@@ -38,7 +38,7 @@ std::string WithCounter(const DataFolder& folder, const char* field, int default
     if (number != before) {
       settings.SetInt(field, number);
       // A failed counter write is harmless: the next claim skips the code.
-      ReplaceFileContents(path, EncodeFields(settings.mutable_fields()), false);
+      ReplaceFileContents(path, EncodeFields(settings.raw_fields()), false);
     }
     return code;
   }

@@ -12,6 +12,7 @@
 #include "money/tax_settings.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/sale_screen.h"
 #include "sales/totals.h"
@@ -26,13 +27,6 @@ namespace {
 
 constexpr Money kUnitValueLimit = 10000000000000;
 constexpr char kShippingRowCaption[] = "Shipping";
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 // Percentages are kept as shown, to two decimals.
 double AsShownPercent(double percent) {
@@ -650,7 +644,7 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   // The refund is stored whole under a new code before the stock queue and
   // the usage dates, which a crash may lose but never the other way round.
   std::vector<RecordField> fields;
-  for (const RecordField& field : record.mutable_fields()) {
+  for (const RecordField& field : record.raw_fields()) {
     if (!field.deleted) fields.push_back(field);
   }
   const std::string code = StoreNewRefund(folder_, fields);

@@ -18,6 +18,7 @@
 #include "money/tax_settings.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/totals.h"
 #include "sales/transaction_list.h"
@@ -36,13 +37,6 @@ constexpr char kErrorPrefix[] =
 // arithmetic, so they are refused like text that is not a number.
 constexpr double kMaxImportQuantity = 1e9;
 constexpr double kMaxImportMinorUnits = 1e13;
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -167,7 +161,7 @@ bool Importer::Import(const pugi::xml_node& transaction, const ShowRecordedSale&
   draft.SetInt(kStatusField, kStatusDraft);
   Outcome outcome = Fill(transaction, draft);
   // What was read so far is stored as a draft, whatever happened.
-  std::string code = StoreNewDraft(folder_, draft.mutable_fields());
+  std::string code = StoreNewDraft(folder_, draft.raw_fields());
   draft.Discard();
   if (code.empty()) {
     Fail("the transaction could not be stored in the data folder");
@@ -196,7 +190,7 @@ bool Importer::Import(const pugi::xml_node& transaction, const ShowRecordedSale&
 
 Importer::Outcome Importer::Fill(const pugi::xml_node& transaction, Record& draft) {
   if (pugi::xml_node date = transaction.child("date")) {
-    std::string text(TrimBlanks(date.text().get()));
+    std::string text(Trim(std::string_view(date.text().get())));
     if (!ValidImportDate(text)) {
       Fail("wrong 'date' value");
       return Outcome::kFatal;
@@ -208,7 +202,7 @@ Importer::Outcome Importer::Fill(const pugi::xml_node& transaction, Record& draf
 
   int tax_rate = default_exempt_ ? 1 : 0;
   if (pugi::xml_node rate = transaction.child("taxrate")) {
-    std::string_view text = TrimBlanks(rate.text().get());
+    std::string_view text = Trim(std::string_view(rate.text().get()));
     if (!AllDigits(text)) {
       Fail("'taxrate' should be numeric");
       return Outcome::kFatal;
@@ -286,7 +280,7 @@ bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
 
   int slot = taxes_.default_rate;
   if (pugi::xml_node rate_node = item.child("itemtaxrate")) {
-    std::string_view text = TrimBlanks(rate_node.text().get());
+    std::string_view text = Trim(std::string_view(rate_node.text().get()));
     if (text.find('/') != std::string_view::npos) {
       size_t first = text.find('/');
       size_t second = text.find('/', first + 1);
@@ -354,7 +348,7 @@ bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
 }  // namespace
 
 std::optional<double> ParseImportNumber(std::string_view text) {
-  text = TrimBlanks(text);
+  text = Trim(text);
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

@@ -401,7 +401,7 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     }
     if (!record.Flush()) return false;
   } else {
-    code = StoreNewSale(folder, record.mutable_fields(), [&](const std::string& candidate) {
+    code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
@@ -503,7 +503,7 @@ bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
   if (in_place) {
     if (!record.Flush()) return false;
   } else {
-    code = StoreNewDraft(folder, record.mutable_fields());
+    code = StoreNewDraft(folder, record.raw_fields());
     if (code.empty()) return false;
   }
   record.Discard();
@@ -639,7 +639,7 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
   Record sale;
   sale.CopyFieldsFrom(draft);
   sale.SetInt(kStatusField, kStatusPaid);
-  std::string code = StoreNewSale(folder, sale.mutable_fields());
+  std::string code = StoreNewSale(folder, sale.raw_fields());
   if (code.empty()) return "";
   draft.Close();
   Record::Remove(folder.drafts_path(), draft_code);

@@ -15,63 +15,13 @@
 #include <vector>
 
 #include "store/blowfish.h"
+#include "store/field_codec.h"
+#include "store/record_file.h"
+#include "store/secure_text.h"
 
 namespace zentil {
 
-class Record;
-
-// Longest key (and record path) kept, in characters; longer ones are cut.
-inline constexpr size_t kMaxKeyLength = 259;
-// Longest field name read from a file, in UTF-16 code units.
-inline constexpr size_t kMaxFieldNameLength = 63;
-
-// The cipher key texts of SecureText fields. They are settings: the defaults
-// are these texts, and ZENTIL_RECORD_CIPHER_KEY / ZENTIL_OPTIONS_CIPHER_KEY
-// replace them for a shop that must.
-std::string DefaultRecordCipherKey();  // "PLAINWrapCode" unless overridden
-std::string OptionsRecordCipherKey();  // "SettingsFieldCipherWord" unless overridden
-
-struct RecordField {
-  std::string name;
-  std::string value;
-  bool changed = false;
-  bool deleted = false;
-};
-
-// The binding of a record to its table directory; its Save runs the save
-// algorithm (rename, create-new probing or merge, atomic write).
-class RecordStore {
- public:
-  virtual ~RecordStore() = default;
-  virtual bool Save(Record& record) = 0;
-};
-
-// The table-directory store used by every table.
-class DirectoryStore : public RecordStore {
- public:
-  explicit DirectoryStore(std::string directory) : directory_(std::move(directory)) {}
-  bool Save(Record& record) override;
-  const std::string& directory() const { return directory_; }
-
- private:
-  std::string directory_;
-};
-
-// Creates the record file <directory>/<key>.dat holding `fields`, whole or not
-// at all, when no record of that key exists; kExists when the name is taken.
-enum class CreateResult { kCreated, kExists, kFailed };
-CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
-                              const std::vector<RecordField>& fields);
-
-// Whether a key may become a file name: not empty, at most 259 characters, not
-// "." or "..", and free of '/', '\\', NUL and control characters. Every
-// operation refuses other keys as it would an unopenable file.
-bool IsValidKey(std::string_view key);
-
-// The file text of a field list ("name=value&..."), percent-encoded, and the
-// lenient reverse. Exposed for the settings store and tests.
-std::string EncodeFields(const std::vector<RecordField>& fields);
-std::vector<RecordField> DecodeFields(std::string_view text);
+class RecordStore;
 
 class Record {
  public:
@@ -138,19 +88,17 @@ class Record {
   // Live (not deleted) fields in order.
   std::vector<std::pair<std::string, std::string>> Fields() const;
 
-  // For RecordStore implementations and the enumerator.
-  std::vector<RecordField>& mutable_fields() { return fields_; }
-  void SetStoredKey(std::string key) { stored_key_ = std::move(key); }
-  void SetKeys(std::string key, std::string stored_key);
-  void MarkSaved() { modified_ = false; }
-  void Bind(std::unique_ptr<RecordStore> store) { store_ = std::move(store); }
-  // Replaces all fields with those read from a file (unchanged) and rebuilds the index.
+  // Replaces all fields with those read from a file (unchanged), as a writer
+  // that holds the file's lock and reads it itself does.
   void LoadFields(std::vector<RecordField> fields);
-  void RebuildIndex() const;
+  // Every field as kept, deleted ones included (EncodeFields leaves them out).
+  const std::vector<RecordField>& raw_fields() const { return fields_; }
 
  private:
-  friend class DirectoryStore;
-  friend class RecordEnumerator;
+  friend class RecordAccess;
+
+  void Bind(std::unique_ptr<RecordStore> store);
+  void RebuildIndex() const;
 
   // Replaces the fields with those of the file at `path`, taken relative to the
   // open directory `dir_fd` (AT_FDCWD for a full path); false when it cannot
@@ -184,24 +132,6 @@ class Record {
   // made on first use, so opening a record costs no cipher set-up.
   std::string cipher_key_;
   mutable std::shared_ptr<const Blowfish> cipher_;
-};
-
-// Walks the <key>.dat files of one table directory in file-system order,
-// loading each into `record`. Changes to the record must be flushed before the
-// next step, which drops them. Empty files are no records and are skipped.
-class RecordEnumerator {
- public:
-  RecordEnumerator(const std::string& directory, Record& record);
-  ~RecordEnumerator();
-  RecordEnumerator(const RecordEnumerator&) = delete;
-  RecordEnumerator& operator=(const RecordEnumerator&) = delete;
-  // Loads the next record; false (and the record closed) when none is left.
-  bool Next();
-
- private:
-  std::string directory_;
-  Record& record_;
-  void* dir_ = nullptr;  // DIR*
 };
 
 }  // namespace zentil

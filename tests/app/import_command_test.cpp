@@ -8,36 +8,17 @@
 
 #include "money/data_folder.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
 namespace {
 
-struct CtlOutcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class ImportCommandTest : public testing::ZentilTest {
  protected:
-  CtlOutcome Import(const std::string& file) {
-    const char* program = std::getenv("ZENTILCTL");
-    EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
-    std::string err_path = root() + "/stderr.txt";
-    std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
-                          data_folder() + "' import-transactions '" + file + "' 2>'" + err_path +
-                          "'";
-    CtlOutcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = testing::ReadFile(err_path);
-    return run;
+  testing::ProgramRun Import(const std::string& file) {
+    return testing::RunZentilctl("--folder '" + data_folder() + "' import-transactions '" + file +
+                                 "'");
   }
   void SetUp() override {
     testing::ZentilTest::SetUp();
@@ -56,7 +37,7 @@ constexpr char kSale[] =
 TEST_F(ImportCommandTest, PrintsTheNewCodesAndReportsTheErrorOnStderr) {
   std::string file = root() + "/sales.xml";
   testing::WriteFile(file, std::string(kSale) + kSale);
-  CtlOutcome run = Import(file);
+  testing::ProgramRun run = Import(file);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "10000\n10001\n");
   EXPECT_EQ(testing::ReadFile(data_folder() + "/Transactions/10001.dat").find("Status=1") !=

@@ -9,6 +9,7 @@
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -37,20 +38,11 @@ class ReportCommandTest : public testing::ZentilTest {
     SetAmountTendered(r, 0, total);
     ASSERT_TRUE(r.Flush());
   }
-  // Runs zentilctl on the fixture folder; stdout and stderr together.
+  // Runs zentilctl on the fixture folder; stdout, then stderr.
   int Ctl(const std::string& args, std::string* output = nullptr) {
-    const char* program = std::getenv("ZENTILCTL");
-    EXPECT_NE(program, nullptr);
-    const std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
-                                data_folder() + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    const int status = pclose(pipe);
-    if (output != nullptr) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing::ProgramRun run = testing::RunZentilctl("--folder '" + data_folder() + "' " + args);
+    if (output != nullptr) *output = run.out + run.err;
+    return run.status;
   }
 };
 

@@ -24,6 +24,7 @@
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 

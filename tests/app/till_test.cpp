@@ -13,6 +13,7 @@
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -20,11 +21,7 @@ namespace {
 
 using testing::WriteFile;
 
-struct TillRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using TillRun = testing::ProgramRun;
 
 class TillTest : public testing::ZentilTest {
  protected:
@@ -54,26 +51,9 @@ class TillTest : public testing::ZentilTest {
 
   // Runs `zentilctl --folder F till ARGS` with `script` on standard input.
   TillRun Till(const std::string& args, const std::string& script) {
-    const char* program = std::getenv("ZENTILCTL");
-    EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
-    std::string input = root() + "/till-input.txt";
-    WriteFile(input, script);
-    std::string errors = root() + "/till-errors.txt";
-    std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
-                          data_folder() + "' till " + args + " < '" + input + "' 2>'" + errors +
-                          "'";
-    TillRun run{-1, "", ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // The child's errors stay visible: a crash or a sanitizer report fails the test.
-    run.err = testing::ReadFile(errors);
+    TillRun run = testing::RunZentilctl("--folder '" + data_folder() + "' till " + args, script);
     if (!run.err.empty()) std::fprintf(stderr, "zentilctl till stderr:\n%s", run.err.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << "zentilctl till died: " << run.err;
+    EXPECT_NE(run.status, -1) << "zentilctl till died: " << run.err;
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
     return run;
@@ -230,6 +210,11 @@ TEST_F(TillTest, LogonAndRefusedLines) {
             "salesperson\tSam Clerk\n"
             "row\t1\t\t1\tABC\tWidget\t$19.99\t0.00%\tNone\t$19.99\n"
             "total\tTotal: \t$19.99\n");
+  EXPECT_NE(mixed.err.find("zentilctl: till: unknown command \"fly\""), std::string::npos)
+      << mixed.err;
+  EXPECT_NE(mixed.err.find("zentilctl: till: \"record\" needs an open payment (pay)"),
+            std::string::npos)
+      << mixed.err;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 #include "tree_snapshot.h"
 
@@ -48,16 +49,10 @@ class ZentilctlBackupTest : public testing::ZentilTest {
     ASSERT_TRUE(record.Flush());
   }
 
-  // Runs zentilctl with `args` (shell-quoted); stdout and stderr together.
+  // Runs zentilctl with `args` (shell-quoted); stdout, then stderr.
   std::pair<int, std::string> Ctl(const std::string& args) {
-    FILE* pipe = popen((Program() + " " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return {-1, ""};
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    testing::ProgramRun run = testing::RunCommand(Program() + " " + args);
+    return {run.status, run.out + run.err};
   }
 
   std::string primary_;

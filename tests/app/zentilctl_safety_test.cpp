@@ -12,6 +12,7 @@
 #include "sales/pending_payment.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -19,21 +20,12 @@ namespace {
 
 class ZentilctlSafetyTest : public testing::ZentilTest {
  protected:
-  // Runs zentilctl on the data folder; returns its exit status and output.
+  // Runs zentilctl on the data folder; returns its exit status and output
+  // (stdout, then stderr).
   int Run(const std::string& args, std::string* out = nullptr) {
-    const char* program = std::getenv("ZENTILCTL");
-    EXPECT_NE(program, nullptr);
-    std::string command = std::string(program ? program : "zentilctl") + " --folder '" +
-                          data_folder() + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      text.append(buffer, n);
-    int status = pipe != nullptr ? pclose(pipe) : -1;
-    if (out != nullptr) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing::ProgramRun run = testing::RunZentilctl("--folder '" + data_folder() + "' " + args);
+    if (out != nullptr) *out = run.out + run.err;
+    return run.status;
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "store/record.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -17,29 +18,10 @@ namespace {
 using testing::ReadFile;
 using testing::WriteFile;
 
-struct CtlRun {
-  int status;
-  std::string out;
-};
-
 class ZentilctlTest : public testing::ZentilTest {
  protected:
-  // Runs zentilctl with `args` (already shell-quoted), stdout captured.
-  CtlRun Ctl(const std::string& args) {
-    const char* program = std::getenv("ZENTILCTL");
-    EXPECT_NE(program, nullptr) << "ZENTILCTL names the program under test";
-    std::string command =
-        std::string(program ? program : "zentilctl") + " " + args + " 2>/dev/null";
-    CtlRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  // Runs zentilctl with `args` (already shell-quoted).
+  testing::ProgramRun Ctl(const std::string& args) { return testing::RunZentilctl(args); }
   static std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

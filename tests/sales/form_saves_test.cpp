@@ -42,7 +42,9 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
   };
   const Case cases[] = {
       {"customer", kCustomersTable,
-       [&] { return SaveCustomer(folder, "", {"Ann", "Lee", "", "", ""}).has_value(); }},
+       [&] {
+         return SaveCustomer(folder, "", {"Ann", "Lee", "", "", ""}).has_value();
+       }},
       {"item", kItemsTable,
        [&] {
          ItemForm form;

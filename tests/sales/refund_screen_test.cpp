@@ -12,6 +12,7 @@
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 

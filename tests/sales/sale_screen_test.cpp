@@ -19,7 +19,9 @@
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/test_business.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -36,9 +38,9 @@ class SaleScreenTest : public testing::ZentilTest {
     SetLiveLogListener([this](const std::string&, const std::string& text, uint8_t level) {
       log_.push_back(level == kLogNotable ? "[2] " + text : text);
     });
-    admin_ = AddStaff("Ada", "Admin", kAdministratorLevel, "");
-    clerk_ = AddStaff("Sam", "Clerk", kSalespersonLevel, "secret");
-    AddItem("ABC", "Widget", 1999);
+    admin_ = testing::AddStaff(data_folder(), "Ada", "Admin", kAdministratorLevel, "");
+    clerk_ = testing::AddStaff(data_folder(), "Sam", "Clerk", kSalespersonLevel, "secret");
+    testing::AddItem(data_folder(), "ABC", "Widget", 1999);
   }
   void TearDown() override {
     SetLiveLogListener(nullptr);
@@ -46,43 +48,6 @@ class SaleScreenTest : public testing::ZentilTest {
     ZentilTest::TearDown();
   }
 
-  std::string AddStaff(const std::string& first, const std::string& last, int level,
-                       const std::string& password) {
-    Record r;
-    r.New(TablePath(data_folder(), kStaffTable));
-    r.SetText(kStaffFirstNameField, first);
-    r.SetText(kStaffLastNameField, last);
-    r.SetInt(kStaffPrivilegesField, level);
-    SetStaffPassword(r, password);
-    r.Flush();
-    return r.key();
-  }
-  void AddItem(const std::string& code, const std::string& description, Money value,
-               double discount = 0) {
-    Record r;
-    r.OpenOrNew(ItemsTablePath(data_folder()), code);
-    r.SetText(kItemDescriptionField, description);
-    r.SetInt64(kItemValueField, value);
-    r.SetDouble(kItemDiscountField, discount);
-    r.SetInt(kItemTaxRateField, 1);
-    r.Flush();
-  }
-  void AddCoupon(const std::string& code, double discount, bool percent,
-                 const std::string& expiry = "", bool used = false) {
-    Record r;
-    r.OpenOrNew(ItemsTablePath(data_folder()), code);
-    r.SetText(kItemDescriptionField, "Coupon " + code);
-    r.SetInt(kItemTypeField, kItemTypeCoupon);
-    r.SetDouble(kItemDiscountField, discount);
-    r.SetInt(kItemDiscountTypeField, percent ? kCouponDiscountPercent : kCouponDiscountAmount);
-    r.SetInt(kItemTaxRateField, -1);
-    if (!expiry.empty()) r.SetText(kItemExpiryDateField, expiry);
-    if (used) {
-      r.SetText(kItemIsUsedField, "1");
-      r.SetText(kItemLastUsedField, "2026-01-02");
-    }
-    r.Flush();
-  }
   // A till with the administrator logged on.
   std::unique_ptr<SaleScreen> Till(const std::string& key = "") {
     auto screen = std::make_unique<SaleScreen>(*folder_, prompter_);
@@ -146,12 +111,12 @@ TEST_F(SaleScreenTest, AChangedRowAsksBeforeMerging) {
 }
 
 TEST_F(SaleScreenTest, CouponChecks) {
-  AddCoupon("TODAY", 5, false, "2026-03-05");
-  AddCoupon("OLD", 5, false, "2026-03-04");
-  AddCoupon("USED", 5, false, "", true);
-  AddCoupon("P150", 150, true);
-  AddCoupon("BIG", 1000000, false);
-  AddCoupon("P10", 10, true);
+  testing::AddCoupon(data_folder(), "TODAY", 5, false, "2026-03-05");
+  testing::AddCoupon(data_folder(), "OLD", 5, false, "2026-03-04");
+  testing::AddCoupon(data_folder(), "USED", 5, false, "", true);
+  testing::AddCoupon(data_folder(), "P150", 150, true);
+  testing::AddCoupon(data_folder(), "BIG", 1000000, false);
+  testing::AddCoupon(data_folder(), "P10", 10, true);
   auto till = Till();
   till->AddItemByCode("ABC");
   clock().Set(testing::MakeLocalTime(2026, 3, 5, 23, 59, 59));
@@ -304,8 +269,8 @@ TEST_F(SaleScreenTest, DescriptionsAreCutByCharacters) {
   };
   const std::string e_acute = "\xC3\x89";
   const std::string emoji = "\xF0\x9F\x98\x80";
-  AddItem("LONG", repeat(e_acute, 200), 100);
-  AddCoupon("CPN", 5, true);
+  testing::AddItem(data_folder(), "LONG", repeat(e_acute, 200), 100);
+  testing::AddCoupon(data_folder(), "CPN", 5, true);
   {
     Record coupon;
     ASSERT_TRUE(coupon.Open(ItemsTablePath(data_folder()), "CPN"));

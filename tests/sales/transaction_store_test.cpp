@@ -16,6 +16,7 @@
 #include "sales/numbering.h"
 #include "sales/transaction_options.h"
 #include "sales/transaction_record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 

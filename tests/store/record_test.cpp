@@ -1,4 +1,5 @@
 #include "store/record.h"
+#include "store/record_enumerator.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

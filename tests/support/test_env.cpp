@@ -133,8 +133,7 @@ std::vector<std::string> EmptyFilesIn(const std::string& folder) {
   std::vector<std::string> empty;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file() && entry.file_size() == 0 &&
-        entry.path().extension() == ".dat") {
+    if (entry.is_regular_file() && entry.file_size() == 0 && entry.path().extension() == ".dat") {
       empty.push_back(entry.path().filename().string());
     }
   }

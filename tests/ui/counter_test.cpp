@@ -22,6 +22,7 @@
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/test_business.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
@@ -42,33 +43,14 @@ class CounterTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     SetPasswordHashIterationsForTesting(1000);
-    clerk_ = AddStaff("Sam", "Clerk", kSalespersonLevel, "secret");
-    AddItem("ABC", "Widget", 1999);
-    AddItem("ABD", "Gadget", 500);
+    clerk_ = testing::AddStaff(data_folder(), "Sam", "Clerk", kSalespersonLevel, "secret");
+    testing::AddItem(data_folder(), "ABC", "Widget", 1999);
+    testing::AddItem(data_folder(), "ABD", "Gadget", 500);
     ClearLastBalloon();
   }
   void TearDown() override {
     SetPasswordHashIterationsForTesting(0);
     UiTest::TearDown();
-  }
-  std::string AddStaff(const std::string& first, const std::string& last, int level,
-                       const std::string& password) {
-    Record r;
-    r.New(TablePath(data_folder(), kStaffTable));
-    r.SetText(kStaffFirstNameField, first);
-    r.SetText(kStaffLastNameField, last);
-    r.SetInt(kStaffPrivilegesField, level);
-    SetStaffPassword(r, password);
-    r.Flush();
-    return r.key();
-  }
-  void AddItem(const std::string& code, const std::string& description, Money value) {
-    Record r;
-    r.OpenOrNew(ItemsTablePath(data_folder()), code);
-    r.SetText(kItemDescriptionField, description);
-    r.SetInt64(kItemValueField, value);
-    r.SetInt(kItemTaxRateField, 1);
-    r.Flush();
   }
   // Presses a key where the keyboard focus is now, as the user would.
   static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

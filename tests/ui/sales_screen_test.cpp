@@ -20,6 +20,7 @@
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/test_business.h"
 #include "ui/common/balloon.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
@@ -42,10 +43,10 @@ class SalesUiTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     SetPasswordHashIterationsForTesting(1000);
-    admin_ = AddStaff("Ada", "Admin", kAdministratorLevel, "");
-    clerk_ = AddStaff("Sam", "Clerk", kSalespersonLevel, "secret");
-    AddItem("ABC", "Widget", 1999);
-    AddItem("XYZ", "Gadget", 500);
+    admin_ = testing::AddStaff(data_folder(), "Ada", "Admin", kAdministratorLevel, "");
+    clerk_ = testing::AddStaff(data_folder(), "Sam", "Clerk", kSalespersonLevel, "secret");
+    testing::AddItem(data_folder(), "ABC", "Widget", 1999);
+    testing::AddItem(data_folder(), "XYZ", "Gadget", 500);
     Record coupon;
     coupon.OpenOrNew(ItemsTablePath(data_folder()), "SAVE5");
     coupon.SetText(kItemDescriptionField, "Five off");
@@ -61,32 +62,6 @@ class SalesUiTest : public UiTest {
     UiTest::TearDown();
   }
 
-  std::string AddStaff(const std::string& first, const std::string& last, int level,
-                       const std::string& password) {
-    Record r;
-    r.New(TablePath(data_folder(), kStaffTable));
-    r.SetText(kStaffFirstNameField, first);
-    r.SetText(kStaffLastNameField, last);
-    r.SetInt(kStaffPrivilegesField, level);
-    SetStaffPassword(r, password);
-    r.Flush();
-    return r.key();
-  }
-  void AddItem(const std::string& code, const std::string& description, Money value) {
-    Record r;
-    r.OpenOrNew(ItemsTablePath(data_folder()), code);
-    r.SetText(kItemDescriptionField, description);
-    r.SetInt64(kItemValueField, value);
-    r.SetDouble(kItemDiscountField, 0);
-    r.SetInt(kItemTaxRateField, 1);
-    r.Flush();
-  }
-  void AllowGiftCards() {
-    Record settings;
-    settings.OpenOrNew(TablePath(data_folder(), kMiscTable), kTransactionRecord);
-    settings.SetText(kAllowGiftCardsField, "1");
-    settings.Flush();
-  }
   // Types a code into the box and presses Enter, as a scanner does.
   static void Scan(TransactionWindow& window, const QString& code) {
     KeyClicks(window.code_box(), code);
@@ -427,7 +402,7 @@ TEST_F(SalesUiTest, DraftsAreSavedAndOpenedThroughThePicker) {
 }
 
 TEST_F(SalesUiTest, GiftCardsAreSoldCheckedAndSpent) {
-  AllowGiftCards();
+  testing::AllowGiftCards(data_folder());
   ASSERT_TRUE(IssueGiftCard(data_folder(), "OLD", 300));
   auto window = Till(clerk_);
   ASSERT_TRUE(window->Button("Gift Card")->isVisibleTo(window.get()));

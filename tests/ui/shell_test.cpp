@@ -25,6 +25,7 @@
 #include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
+#include "ui/app/startup_wizards.h"
 #include "ui/common/balloon.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
@@ -32,7 +33,6 @@
 #include "ui/sales/transaction_window.h"
 #include "ui/shell/application.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/startup_wizards.h"
 
 namespace zentil {
 namespace {

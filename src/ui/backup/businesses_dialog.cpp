@@ -8,8 +8,8 @@
 #include "app/businesses.h"
 #include "app/startup.h"
 #include "money/data_folder.h"
+#include "ui/app/startup_wizards.h"
 #include "ui/common/qt_text.h"
-#include "ui/shell/startup_wizards.h"
 
 namespace zentil {
 

@@ -8,6 +8,7 @@
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/app/startup_wizards.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
@@ -17,9 +18,8 @@
 #include "ui/screenshots/sales_screenshots.h"
 #include "ui/screenshots/screenshot_camera.h"
 #include "ui/screenshots/screenshots.h"
-#include "ui/shell/main_window.h"
-#include "ui/shell/startup_wizards.h"
 #include "ui/screenshots/transaction_list_screenshots.h"
+#include "ui/shell/main_window.h"
 
 namespace zentil {
 namespace {

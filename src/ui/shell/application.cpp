@@ -20,12 +20,12 @@
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/app/startup_wizards.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/socket_listener.h"
-#include "ui/shell/startup_wizards.h"
 
 namespace zentil {
 namespace {

@@ -17,13 +17,14 @@
 #include "app/businesses.h"
 #include "app/restore.h"
 #include "log/activity_log.h"
-#include "money/database_upgrade.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "sales/database_upgrade.h"
 #include "sales/pending_payment.h"
 #include "store/table.h"
 #include "ui/app/setup_commands.h"
+#include "ui/app/startup_wizards.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
@@ -31,7 +32,6 @@
 #include "ui/people/logon_dialog.h"
 #include "ui/reports/report_commands.h"
 #include "ui/sales/sales_screen_host.h"
-#include "ui/shell/startup_wizards.h"
 #include "ui/sales/transaction_commands.h"
 
 namespace zentil {
@@ -483,8 +483,7 @@ void MainWindow::RestoreData() {
   if (RunRestoreCommand(this, prompter_, hooks) == RestoreOutcome::kCancelled) return;
   // The business remembered before may not be in the backup.
   const std::string primary = PrimaryDataFolder();
-  data_folder_->SetPath(
-      BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
+  data_folder_->SetPath(BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
   RefreshCaption();
   SetLoggedOn("");
 }

@@ -1,4 +1,4 @@
-#include "money/database_upgrade.h"
+#include "sales/database_upgrade.h"
 
 #include <cstdio>
 
@@ -6,19 +6,13 @@
 #include "money/money.h"
 #include "money/number_format.h"
 #include "money/option_fields.h"
+#include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {
 namespace {
-
-// Sale line fields read and written by the version 1 upgrade. The sales code
-// owns these names; the money library sits below it and cannot include them.
-constexpr char kItemCountField[] = "ItemCount";
-constexpr char kLineQtyFormat[] = "Item%dQty";
-constexpr char kLineUnitValueFormat[] = "Item%dUnitValue";
-constexpr char kLineDiscountFormat[] = "Item%dDiscount";
-constexpr char kLineTotalFormat[] = "Item%dLineTotal";
 
 constexpr char kUpdateTitle[] = "Data Update";
 constexpr char kUpdateText[] =
@@ -27,12 +21,6 @@ constexpr char kUpdateText[] =
 constexpr int kBackupButton = 0;
 constexpr int kSkipBackupButton = 1;
 
-std::string LineField(const char* format, int line) {
-  char name[64];
-  std::snprintf(name, sizeof(name), format, line);
-  return name;
-}
-
 // Fills the missing line totals of one sale: quantity x unit value x
 // (1 - discount%), truncated toward zero. Lines are visited from 0 through
 // ItemCount, so records numbered from 0 and from 1 are both covered; a line
@@ -40,15 +28,15 @@ std::string LineField(const char* format, int line) {
 void FillLineTotals(Record& sale, const std::string& decimal_symbol) {
   const int count = sale.GetInt(kItemCountField, 0);
   for (int line = 0; line <= count; ++line) {
-    const std::string qty_field = LineField(kLineQtyFormat, line);
-    const std::string unit_field = LineField(kLineUnitValueFormat, line);
-    const std::string total_field = LineField(kLineTotalFormat, line);
+    const std::string qty_field = NumberedField(kItemQtyFormat, line);
+    const std::string unit_field = NumberedField(kItemUnitValueFormat, line);
+    const std::string total_field = NumberedField(kItemLineTotalFormat, line);
     if (!sale.Has(qty_field) && !sale.Has(unit_field)) continue;
     if (sale.GetInt64(total_field) != 0) continue;
     const double qty = sale.GetDouble(qty_field, 0.0);
     const double unit = static_cast<double>(sale.GetInt64(unit_field));
     const double discount =
-        ParseNumber(decimal_symbol, sale.GetText(LineField(kLineDiscountFormat, line)));
+        ParseNumber(decimal_symbol, sale.GetText(NumberedField(kItemDiscountFormat, line)));
     const Money total = TruncateToMoney(qty * unit * (1 - discount * 0.01));
     // A zero total is what an absent field reads as; writing it changes nothing.
     if (total != 0) sale.SetInt64(total_field, total);

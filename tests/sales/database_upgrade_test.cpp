@@ -1,4 +1,4 @@
-#include "money/database_upgrade.h"
+#include "sales/database_upgrade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/startup_wizards.h"
+#include "ui/app/startup_wizards.h"
 
 #include <QFileDialog>
 #include <QFormLayout>

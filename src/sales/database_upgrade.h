@@ -1,8 +1,8 @@
 // Bringing data folders up to the current database version: one folder, and
 // the start-up check over the primary folder and every business under
 // MultiBus with its "Data Update" question. UI thread, before any data shows.
-#ifndef ZENTIL_MONEY_DATABASE_UPGRADE_H_
-#define ZENTIL_MONEY_DATABASE_UPGRADE_H_
+#ifndef ZENTIL_SALES_DATABASE_UPGRADE_H_
+#define ZENTIL_SALES_DATABASE_UPGRADE_H_
 
 #include <functional>
 #include <string>
@@ -34,4 +34,4 @@ UpgradeCheckResult CheckAndUpgradeAll(Prompter& prompter, const std::string& pri
 
 }  // namespace zentil
 
-#endif  // ZENTIL_MONEY_DATABASE_UPGRADE_H_
+#endif  // ZENTIL_SALES_DATABASE_UPGRADE_H_

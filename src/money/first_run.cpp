@@ -1,6 +1,17 @@
-#include <cctype>
-
 #include "money/first_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "money/currency_format.h"
+#include "money/option_fields.h"
+#include "money/rounding.h"
+#include "money/tax_settings.h"
+#include "money/text_util.h"
+#include "platform/locale_info.h"
+#include "store/record.h"
+#include "store/table.h"
 
 namespace zentil {
 namespace {
@@ -98,6 +109,69 @@ FirstRunValues FirstRunValuesFor(const LocaleInfo& locale) {
                                : std::string();
   values.paper_size = values.country == "US" || values.country == "CA" ? 2 : 0;
   return values;
+}
+
+namespace {
+
+bool HasInit(const Record& options) { return !options.GetText(kInitField).empty(); }
+
+// Whether any of the three sales tables already holds a record.
+bool HasSalesRecords(const std::string& folder) {
+  namespace fs = std::filesystem;
+  for (const char* table : {kTransactionsTable, kDraftsTable, kRefundsTable}) {
+    std::error_code error;
+    fs::directory_iterator it(fs::path(folder) / table, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      if (it->path().extension() == ".dat") return true;
+    }
+  }
+  return false;
+}
+
+// False when the tax record could not be written (Options is then left unset).
+bool WriteFirstRun(Record& options, const std::string& folder, const LocaleInfo& locale) {
+  const FirstRunValues values = FirstRunValuesFor(locale);
+  options.SetText(kCurrencySymbolField, values.currency_symbol);
+  options.SetInt(kCurrencyOrderField, values.currency_order);
+  options.SetInt(kCurrencyDigitsField, values.currency_digits);
+  options.SetText(kDecimalSymbolField, values.decimal_symbol);
+  options.SetText(kThousandsSymbolField, values.thousands_symbol);
+  options.SetInt(kQuantityDecimalsField, values.quantity_decimals);
+  // A folder that already holds sales but was never marked keeps its version,
+  // so the upgrade still fills in their line totals.
+  if (options.GetInt(kDatabaseVersionField, 0) >= kCurrentDatabaseVersion ||
+      !HasSalesRecords(folder)) {
+    options.SetInt(kDatabaseVersionField, kCurrentDatabaseVersion);
+  }
+  {
+    // The tax record is saved before Options gets Init, so a run that stops
+    // in between writes everything again next time.
+    Record tax;
+    tax.OpenOrNew(TablePath(folder, kMiscTable), kTaxRecord);
+    WriteTaxSettings(tax, TaxPresetFor(values.country));
+    // Options gets Init only after this succeeded (see EnsureFirstRunSettings).
+    if (!tax.Flush()) return false;
+  }
+  options.SetInt(kPaperSizeField, values.paper_size);
+  options.SetText(kInitField, "1");
+  WriteRoundingPresets(options, values.country);
+  return true;
+}
+
+}  // namespace
+
+bool EnsureFirstRunSettings(const std::string& folder, const LocaleInfo& locale) {
+  Record options(OptionsRecordCipherKey());
+  options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
+  if (HasInit(options)) return false;
+  // A folder that cannot be written keeps its defaults; the next start tries again.
+  return WriteFirstRun(options, folder, locale) && options.Flush();
+}
+
+bool WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale) {
+  Record options(OptionsRecordCipherKey());
+  options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
+  return WriteFirstRun(options, folder, locale) && options.Flush();
 }
 
 }  // namespace zentil

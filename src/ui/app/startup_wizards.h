@@ -2,8 +2,8 @@
 // administrator's account) and the Administrator Account Wizard. The checks
 // and what finishing or cancelling writes are engine code (app/startup.h,
 // people/administrator_account.h). UI thread only.
-#ifndef ZENTIL_UI_SHELL_STARTUP_WIZARDS_H_
-#define ZENTIL_UI_SHELL_STARTUP_WIZARDS_H_
+#ifndef ZENTIL_UI_APP_STARTUP_WIZARDS_H_
+#define ZENTIL_UI_APP_STARTUP_WIZARDS_H_
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,4 +98,4 @@ bool RunStartupWizard(StartupWizard kind, const std::string& folder, Prompter& p
 
 }  // namespace zentil
 
-#endif  // ZENTIL_UI_SHELL_STARTUP_WIZARDS_H_
+#endif  // ZENTIL_UI_APP_STARTUP_WIZARDS_H_
