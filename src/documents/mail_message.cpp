@@ -236,7 +236,7 @@ std::vector<std::string> SplitRecipients(std::string_view recipients) {
   while (start <= clean.size()) {
     size_t comma = clean.find(',', start);
     if (comma == std::string::npos) comma = clean.size();
-    std::string one = Trim(std::string_view(clean).substr(start, comma - start));
+    std::string one(Trim(std::string_view(clean).substr(start, comma - start)));
     if (!one.empty()) out.push_back(one);
     start = comma + 1;
   }

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <unordered_map>
@@ -20,7 +21,7 @@ namespace zentil {
 namespace {
 
 // Bump when the line layout changes: an older cache is then rebuilt.
-constexpr char kCacheHeader[] = "zentil-transaction-summaries 1";
+constexpr char kCacheHeader[] = "zentil-transaction-summaries 2";
 constexpr int kFieldCount = 13;
 
 struct FileStamp {
@@ -34,6 +35,30 @@ struct Entry {
   FileStamp stamp;
   TransactionSummary summary;
 };
+
+// The table folder as a scan found it: every save renames a file into the
+// folder and every delete unlinks one, and both move the folder's change time.
+// A folder whose time is the one a scan saw, when that scan began well after
+// the time (so no change within the same clock tick can hide behind it),
+// holds exactly the files that scan read.
+constexpr long long kTrustMarginNs = 3'000'000'000LL;
+
+struct CacheFile {
+  FileStamp folder;
+  long long scanned_at_ns = 0;
+  std::vector<Entry> entries;
+};
+
+FileStamp FolderStamp(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_ino),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, 0};
+}
+
+long long NowNs() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Values are kept on one line: tab, newline, CR and '%' are percent-escaped.
 void AppendEscaped(std::string& out, const std::string& value) {
@@ -77,11 +102,10 @@ std::string CachePath(const std::string& table) {
   return SummaryCacheFolder() + name;
 }
 
-std::unordered_map<std::string, Entry> LoadCache(const std::string& path,
-                                                 const std::string& table) {
-  std::unordered_map<std::string, Entry> entries;
+CacheFile LoadCache(const std::string& path, const std::string& table) {
+  CacheFile cache;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return entries;
+  if (file == nullptr) return cache;
   std::string text;
   char buffer[65536];
   size_t n;
@@ -96,7 +120,18 @@ std::unordered_map<std::string, Entry> LoadCache(const std::string& path,
   };
   // The header names the layout and the table, so a hash collision or an
   // older layout reads as no cache at all.
-  if (next_line() != kCacheHeader || Unescaped(next_line()) != table) return entries;
+  if (next_line() != kCacheHeader || Unescaped(next_line()) != table) return cache;
+  {
+    std::string_view line = next_line();
+    std::string_view parts[3];
+    for (std::string_view& part : parts) {
+      size_t tab = line.find('\t');
+      part = line.substr(0, tab);
+      line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    }
+    cache.folder = {Number<unsigned long long>(parts[0]), Number<long long>(parts[1]), 0};
+    cache.scanned_at_ns = Number<long long>(parts[2]);
+  }
   while (!rest.empty()) {
     std::string_view line = next_line();
     std::string_view fields[kFieldCount];
@@ -122,17 +157,18 @@ std::unordered_map<std::string, Entry> LoadCache(const std::string& path,
     s.original_key = Unescaped(fields[9]);
     s.status = Number<int>(fields[10]);
     s.total = Number<long long>(fields[11]);
-    entries.emplace(s.code, std::move(entry));
+    cache.entries.push_back(std::move(entry));
   }
-  return entries;
+  return cache;
 }
 
-void SaveCache(const std::string& path, const std::string& table,
-               const std::vector<Entry>& entries) {
+void SaveCache(const std::string& path, const std::string& table, const FileStamp& folder,
+               long long scanned_at_ns, const std::vector<Entry>& entries) {
   if (!MakeSharedDirs(SummaryCacheFolder())) return;
   std::string text = std::string(kCacheHeader) + "\n";
   AppendEscaped(text, table);
-  text += "\n";
+  text += "\n" + std::to_string(folder.inode) + "\t" + std::to_string(folder.mtime_ns) + "\t" +
+          std::to_string(scanned_at_ns) + "\n";
   for (const Entry& entry : entries) {
     const TransactionSummary& s = entry.summary;
     AppendEscaped(text, s.code);
@@ -182,7 +218,25 @@ std::string SummaryCacheFolder() { return CommonAppDataDir() + "/Talvo Software/
 std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& table) {
   std::vector<TransactionSummary> result;
   const std::string cache_path = CachePath(table);
-  std::unordered_map<std::string, Entry> cached = LoadCache(cache_path, table);
+  // The folder is looked at before the scan: a change during the scan moves
+  // its time past the one stored, so the next read scans again.
+  const long long scanned_at_ns = NowNs();
+  struct stat folder_st;
+  if (stat(table.c_str(), &folder_st) != 0) return result;
+  const FileStamp folder = FolderStamp(folder_st);
+  CacheFile cache = LoadCache(cache_path, table);
+  if (cache.folder == folder && cache.scanned_at_ns - folder.mtime_ns > kTrustMarginNs) {
+    result.reserve(cache.entries.size());
+    for (Entry& entry : cache.entries) result.push_back(std::move(entry.summary));
+    return result;
+  }
+  std::unordered_map<std::string, Entry> cached;
+  cached.reserve(cache.entries.size());
+  for (Entry& entry : cache.entries) {
+    std::string code = entry.summary.code;
+    cached.emplace(std::move(code), std::move(entry));
+  }
+  const bool folder_moved = !(cache.folder == folder);
   DIR* dir = opendir(table.c_str());
   if (dir == nullptr) return result;
   const int dir_fd = dirfd(dir);
@@ -217,7 +271,12 @@ std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& tabl
     changed = true;
   }
   closedir(dir);
-  if (changed || !cached.empty()) SaveCache(cache_path, table, fresh);
+  // A scan that found nothing new still stores the folder's time when it was
+  // not yet trusted, so the next read can skip the scan.
+  if (changed || !cached.empty() || folder_moved ||
+      cache.scanned_at_ns - folder.mtime_ns <= kTrustMarginNs) {
+    SaveCache(cache_path, table, folder, scanned_at_ns, fresh);
+  }
   result.reserve(fresh.size());
   for (Entry& entry : fresh) result.push_back(std::move(entry.summary));
   return result;

@@ -1,6 +1,8 @@
 #include "sales/transaction_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -305,6 +307,28 @@ TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
     testing::WriteFile(entry.path().string(), "zentil-transaction-summaries 1\ngarbage\t\t\n");
   }
   EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
+
+  // A folder nobody changed for a while is listed from the cache alone, with
+  // no record read: a file rewritten in place behind the program's back (the
+  // folder's time put back) is not seen...
+  const std::time_t hour_ago = std::time(nullptr) - 3600;
+  const struct timespec quiet[2] = {{hour_ago, 0}, {hour_ago, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, sales.c_str(), quiet, 0), 0);
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
+  {
+    const std::string path = sales + "/10002.dat";
+    std::string text = testing::ReadFile(path);
+    text.replace(text.find("Total=7"), 7, "Total=8");
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    ASSERT_EQ(utimensat(AT_FDCWD, sales.c_str(), quiet, 0), 0);
+  }
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
+  // ...while every save moves the folder's time and is seen at once.
+  Store(sales, "10003", "2026-03-02", "1", 3);
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 161);
 }
 
 }  // namespace
