@@ -5,6 +5,7 @@
 // click and go at the next key.
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,6 +55,12 @@ class CounterTest : public UiTest {
   }
   // Presses a key where the keyboard focus is now, as the user would.
   static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // A window the program activates gets the keyboard once its events ran.
+    QDeadlineTimer deadline(5000);
+    while (QApplication::focusWidget() == nullptr && QApplication::activeWindow() == nullptr &&
+           !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr) target = QApplication::activeWindow();
     ASSERT_NE(target, nullptr) << "no window has the keyboard";
@@ -168,9 +175,7 @@ TEST_F(CounterTest, FocusReturnsAfterAMessageOfThePaymentDialog) {
   window.screen().Void();
 }
 
-// Disabled: after the logon dialog closes the sales screen does not get the
-// keyboard back in this test's runs yet (offscreen and under openbox).
-TEST_F(CounterTest, DISABLED_AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
+TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
   TransactionWindow window(folder(), prompter_qt_);
   ShowActive(&window);
   EXPECT_FALSE(window.code_box()->isEnabled());
@@ -207,6 +212,8 @@ TEST_F(CounterTest, DISABLED_AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) 
   AnswerNextModal([](QWidget* modal) {
     auto* dialog = qobject_cast<PaymentDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
+    // A window manager activates the dialog a moment after it shows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 10000));
     QTest::keyClicks(QApplication::focusWidget(), "30");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     if (dialog->isVisible()) {
@@ -378,7 +385,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CounterTest.FocusReturnsToTheCodeBox*"});
+              {"--gtest_filter=CounterTest.FocusReturns*"});
   ASSERT_TRUE(child.waitForStarted(10000));
   const bool finished = child.waitForFinished(120000);
   const QByteArray output = child.readAll();
@@ -389,7 +396,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   server.waitForFinished(5000);
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
 }
 
 }  // namespace

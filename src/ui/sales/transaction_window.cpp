@@ -18,13 +18,13 @@
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
+#include "ui/documents/receipt_printing.h"
 #include "ui/people/customers_window.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
-#include "ui/documents/receipt_printing.h"
 #include "ui/sales/sale_panels.h"
 #include "ui/sales/transaction_list_window.h"
 
@@ -304,7 +304,14 @@ bool TransactionWindow::LoadStored(const std::string& code) {
 }
 
 void TransactionWindow::FocusCodeBox() {
-  if (code_box_->isVisible() || !isVisible()) code_box_->setFocus();
+  if (!code_box_->isVisible() && isVisible()) return;
+  // Without a window manager to hand it back, the keyboard stays with no
+  // window once a dialog is gone; the next scan must land here. A dialog
+  // still open above keeps it.
+  if (isVisible() && !isActiveWindow() && QApplication::activeModalWidget() == nullptr) {
+    activateWindow();
+  }
+  code_box_->setFocus();
 }
 
 int TransactionWindow::RunModal(QDialog& dialog) {
