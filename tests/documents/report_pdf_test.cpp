@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "documents/pdf_tools.h"
 #include "money/option_fields.h"
 #include "store/record.h"

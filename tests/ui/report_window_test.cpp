@@ -9,7 +9,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include "documents/mail_message.h"
