@@ -67,8 +67,9 @@ class ReportWindowTest : public testing::UiTest {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       *opened_in = dialog->directory().absolutePath();
+      dialog->setOption(QFileDialog::DontConfirmOverwrite);  // its own question
       dialog->selectFile(QString::fromStdString(path));
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
     });
   }
   Report report_;
