@@ -24,11 +24,32 @@
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
+#include "ui/reports/mail_dialogs.h"
 #include "ui/reports/report_commands.h"
 #include "ui_test_support.h"
 
 namespace zentil {
 namespace {
+
+// Closes the next progress window once its work is done, keeping its last
+// text in `shown`.
+void CloseProgressWhenDone(QString* shown) {
+  testing::AnswerNextModal([shown](QWidget* progress) {
+    auto close_when_done = std::make_shared<std::function<void()>>();
+    QPointer<QWidget> window(progress);
+    *close_when_done = [window, close_when_done, shown] {
+      if (!window) return;
+      if (window->findChild<QDialogButtonBox*>()->isEnabled()) {
+        *shown = window->findChild<QLabel*>()->text();
+        qobject_cast<QDialog*>(window.data())->reject();
+        *close_when_done = nullptr;
+        return;
+      }
+      QTimer::singleShot(20, *close_when_done);
+    };
+    (*close_when_done)();
+  });
+}
 
 class ReportWindowTest : public testing::UiTest {
  protected:
@@ -144,22 +165,7 @@ TEST_F(ReportWindowTest, EmailsThePdfThroughARealSmtpServer) {
   testing::AnswerNextModal([&progress_text](QWidget* prompt) {
     prompt->findChild<QLineEdit*>("EmailAddresses")->setText("books@example.org");
     // The progress window stays open with the outcome until it is closed.
-    testing::AnswerNextModal([&progress_text](QWidget* progress) {
-      auto close_when_done = std::make_shared<std::function<void()>>();
-      QPointer<QWidget> window(progress);
-      *close_when_done = [window, close_when_done, &progress_text] {
-        if (!window) return;
-        auto* buttons = window->findChild<QDialogButtonBox*>();
-        if (buttons->isEnabled()) {
-          progress_text = window->findChild<QLabel*>()->text();
-          qobject_cast<QDialog*>(window.data())->reject();
-          *close_when_done = nullptr;
-          return;
-        }
-        QTimer::singleShot(20, *close_when_done);
-      };
-      (*close_when_done)();
-    });
+    CloseProgressWhenDone(&progress_text);
     qobject_cast<QDialog*>(prompt)->accept();
   });
   window->button("Email")->click();
@@ -176,6 +182,27 @@ TEST_F(ReportWindowTest, EmailsThePdfThroughARealSmtpServer) {
   const size_t body = message.find("\r\n\r\n", name);
   EXPECT_EQ(message.substr(body + 4, 8), EncodeBase64("%PDF-1.4").substr(0, 8));
   EXPECT_EQ(UserSettings().GetText(kSettingsKey, kReportEmailValue), "books@example.org");
+}
+
+TEST_F(ReportWindowTest, EmailPageStoresSmtpSettingsOnlyOnceTheServerAcceptsThem) {
+  RealSmtpServer server;
+  MailOptionsPage page(UserSettings());
+  page.reply_to()->setText("owner@example.com");
+  page.host()->setText(QString("127.0.0.1:%1").arg(RefusedPort()));
+  QString shown;
+  CloseProgressWhenDone(&shown);
+  EXPECT_FALSE(page.Save(prompter_).saved);
+  EXPECT_TRUE(shown.startsWith("Unable to connect to mail server")) << shown.toStdString();
+  EXPECT_EQ(LoadMailSettings(UserSettings()).smtp_host, "");
+
+  page.host()->setText(QString::fromStdString(server.host()));
+  CloseProgressWhenDone(&shown);
+  EXPECT_TRUE(page.Save(prompter_).saved) << shown.toStdString();
+  const MailSettings stored = LoadMailSettings(UserSettings());
+  EXPECT_EQ(stored.smtp_host, server.host());
+  EXPECT_EQ(stored.reply_to, "owner@example.com");
+  // Saved again unchanged, the server is not asked a second time.
+  EXPECT_TRUE(page.Save(prompter_).saved);
 }
 
 }  // namespace

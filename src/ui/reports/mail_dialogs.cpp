@@ -110,10 +110,7 @@ MailOptionsPage::MailOptionsPage(SettingsStore settings, QWidget* parent)
     const MailSettings s = FromWidgets();
     RunInBackground(
         this, "Checking SMTP Settings", "Checking SMTP Settings",
-        [s](MailProgress& progress) {
-          if (TestSmtpSettings(s, progress)) progress.Show("The SMTP settings work.");
-        },
-        true);
+        [s](MailProgress& progress) { TestSmtpSettings(s, progress); }, true);
   });
   UpdateStates();
 }
