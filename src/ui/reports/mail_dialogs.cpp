@@ -197,6 +197,7 @@ MailSettingsDialog::MailSettingsDialog(SettingsStore settings, Prompter& prompte
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &MailSettingsDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  resize(520, sizeHint().height());  // room for the server's example
 }
 
 void MailSettingsDialog::accept() {
