@@ -1,6 +1,8 @@
-// Reports over a year of a busy shop: 100,000 stored sales of three lines
-// each in one year, every report kind built (rows and summaries), and the
-// page layout of the largest one. The shop folder is made once per run.
+// Reports over a year of the benchmarks' shop folder (100,000 sales of eight
+// lines in 2025): every report kind built (rows and summaries), the page
+// layout of the largest, and its PDF written whole. Goals: rows and summaries
+// of any kind < 2 s, the PDF < 3 s. The shop is $ZENTIL_BENCH_SHOP when set,
+// else made once in the current directory (see shop_folder.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,67 +13,26 @@
 #include "documents/day_summary.h"
 #include "documents/report.h"
 #include "documents/report_layout.h"
+#include "documents/report_pdf.h"
 #include "money/currency_format.h"
-#include "platform/shared_file.h"
-#include "sales/transaction_record.h"
-#include "store/record.h"
-#include "store/table.h"
+#include "shop_folder.h"
 
 namespace zentil {
 namespace {
 
-constexpr int kSales = 100000;
+const ReportPeriod kYear{{2025, 1, 1}, {2025, 12, 31}};
 
-const std::string& ShopFolder() {
+const std::string& Shop() {
   static const std::string folder = [] {
-    std::string base = std::filesystem::current_path().string() + "/report-bench-XXXXXX";
-    char* made = mkdtemp(base.data());
-    const std::string root = made != nullptr ? made : "/tmp";
-    setenv("ZENTIL_APPDATA", (root + "/appdata").c_str(), 1);
-    const std::string data = root + "/data";
-    std::filesystem::create_directories(data);
-    LoadCurrencyFormat(data);
-    SetDurableWrites(false);
-    const std::string table = TablePath(data, kTransactionsTable);
-    const char* people[] = {"Ann Lee", "Bob Roe", "Cy Doe", "Di Fox"};
-    const char* methods[] = {"Cash", "Card", "Cheque"};
-    for (int i = 0; i < kSales; ++i) {
-      Record r;
-      r.NewWithKey(table, std::to_string(10000 + i));
-      const int day = i % 365;
-      char date[16];
-      std::snprintf(date, sizeof date, "2025-%.2d-%.2d", day / 31 % 12 + 1, day % 28 + 1);
-      r.SetText(kDateField, date);
-      r.SetText(kTimeField, "12:00:00");
-      r.SetText(kSalesPersonField, people[i % 4]);
-      r.SetInt(kItemCountField, 3);
-      for (int l = 0; l < 3; ++l) {
-        SetItemCode(r, l, "ITEM" + std::to_string((i * 7 + l) % 5000));
-        SetItemDescription(r, l, "Item number " + std::to_string((i * 7 + l) % 5000));
-        SetItemQty(r, l, 1 + l);
-        SetItemUnitValue(r, l, 199 + l * 100);
-        SetItemDiscountType(r, l, l == 2 ? 1 : 0);
-        SetItemDiscount(r, l, l == 2 ? 10.0 : 0.0);
-      }
-      SetTotal(r, 1500 + i % 100);
-      r.SetInt64(kTaxAmountFields[0], 75);
-      r.SetInt(kPayCountField, 2);
-      SetPaymentMethod(r, 0, methods[i % 3]);
-      SetAmountTendered(r, 0, 1000);
-      SetPaymentMethod(r, 1, "Gift Card");
-      SetAmountTendered(r, 1, 500 + i % 100);
-      r.Flush();
-    }
-    SetDurableWrites(true);
-    return data;
+    std::string made = bench::SharedShopFolder();
+    LoadCurrencyFormat(made);
+    return made;
   }();
   return folder;
 }
 
-const ReportPeriod kYear{{2025, 1, 1}, {2025, 12, 31}};
-
 void BM_BuildYearReport(benchmark::State& state) {
-  const std::string& folder = ShopFolder();
+  const std::string& folder = Shop();
   const auto kind = static_cast<ReportKind>(state.range(0));
   size_t rows = 0;
   for (auto _ : state) {
@@ -85,6 +46,8 @@ BENCHMARK(BM_BuildYearReport)
     ->ArgName("kind")
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(3);
 
 // A surface that measures like Helvetica's average advance and draws nothing:
@@ -108,7 +71,7 @@ class CountingSurface : public Surface {
 };
 
 void BM_LayOutYearTransactions(benchmark::State& state) {
-  const Report report = BuildReport(ShopFolder(), ReportKind::kTransactions, kYear, false);
+  const Report report = BuildReport(Shop(), ReportKind::kTransactions, kYear, false);
   int pages = 0;
   for (auto _ : state) {
     CountingSurface surface;
@@ -116,11 +79,38 @@ void BM_LayOutYearTransactions(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
 }
-BENCHMARK(BM_LayOutYearTransactions)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LayOutYearTransactions)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The year's transactions report (one row a sale, the longest of the kinds)
+// as a PDF file, company block and all, as "Save to PDF" writes it.
+void BM_WriteYearTransactionsPdf(benchmark::State& state) {
+  const std::string& folder = Shop();
+  const Report report = BuildReport(folder, ReportKind::kTransactions, kYear, false);
+  const std::string path = std::filesystem::current_path().string() + "/report-bench-" +
+                           std::to_string(getpid()) + ".pdf";
+  for (auto _ : state) {
+    if (WriteReportPdf(folder, report, path) != ReportPdfResult::kWritten) {
+      state.SkipWithError("the PDF could not be written");
+      break;
+    }
+  }
+  std::error_code error;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, error));
+  std::filesystem::remove(path, error);
+}
+BENCHMARK(BM_WriteYearTransactionsPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The main window's day summary of a busy day (with its fourteen days).
 void BM_DaySummary(benchmark::State& state) {
-  const std::string& folder = ShopFolder();
+  const std::string& folder = Shop();
   for (auto _ : state) {
     DaySummary summary = BuildDaySummary(folder, ReportDay{2025, 6, 15});
     benchmark::DoNotOptimize(summary);

@@ -4,7 +4,10 @@
 
 #include "documents/day_summary.h"
 #include "documents/report.h"
+#include "documents/report_mail.h"
+#include "documents/report_pdf.h"
 #include "platform/clock.h"
+#include "store/settings_store.h"
 
 namespace zentil {
 
@@ -14,6 +17,21 @@ int Usage(std::FILE* err, const std::string& message) {
   std::fprintf(err, "zentilctl: %s\n", message.c_str());
   return 2;
 }
+
+// The progress of a send as lines on a stream: a scheduled run's log.
+class StreamProgress : public MailProgress {
+ public:
+  explicit StreamProgress(std::FILE* out) : out_(out) {}
+  void Show(const std::string& text) override {
+    std::fprintf(out_, "%s\n", text.c_str());
+    last_ = text;
+  }
+  const std::string& last() const { return last_; }
+
+ private:
+  std::FILE* out_;
+  std::string last_;
+};
 
 }  // namespace
 
@@ -62,17 +80,40 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
   PeriodChoice choice{{*from, *to}, refunds};
   if (const auto refusal = CheckPeriodChoice(choice)) return Usage(err, refusal->message);
 
+  if (!email.empty()) {
+    if (const auto refusal = CheckEmailPrompt(email)) return Usage(err, refusal->message);
+  }
+
   const Report report = BuildReport(folder, *kind, choice.period, refunds);
-  if (!csv.empty()) {
-    if (!WriteReportCsvFile(report, csv)) {
-      std::fprintf(err, "zentilctl: cannot write \"%s\"\n", csv.c_str());
+  if (!csv.empty() && !WriteReportCsvFile(report, csv)) {
+    std::fprintf(err, "zentilctl: cannot write \"%s\"\n", csv.c_str());
+    return 1;
+  }
+  if (!pdf.empty()) {
+    const ReportPdfResult written = WriteReportPdf(folder, report, pdf);
+    if (written != ReportPdfResult::kWritten) {
+      std::fprintf(err, "zentilctl: %s: \"%s\"\n",
+                   written == ReportPdfResult::kInUse ? kDocumentInUseMessage : "cannot write",
+                   pdf.c_str());
       return 1;
     }
-    std::fprintf(out, "%s: %s %s, %s %s\n", report.title.c_str(), report.caption1.c_str(),
-                 report.value1.c_str(), report.caption2.c_str(), report.value2.c_str());
-    return 0;
   }
-  return Usage(err, "PDF output is not available in this build");
+  if (!email.empty()) {
+    // A scheduled run has nobody at a desktop mail program: the SMTP server
+    // or direct delivery of the user's settings only.
+    SettingsStore settings = UserSettings();
+    StreamProgress progress(out);
+    const ReportPdfWriter write_pdf = [&folder](const Report& r, const std::string& path) {
+      return WriteReportPdf(folder, r, path) == ReportPdfResult::kWritten;
+    };
+    if (EmailReport(folder, report, email, "", write_pdf, settings, progress) != 0) {
+      std::fprintf(err, "zentilctl: the report was not sent: %s\n", progress.last().c_str());
+      return 1;
+    }
+  }
+  std::fprintf(out, "%s: %s %s, %s %s\n", report.title.c_str(), report.caption1.c_str(),
+               report.value1.c_str(), report.caption2.c_str(), report.value2.c_str());
+  return 0;
 }
 
 int RunSummaryCommand(const std::vector<std::string>& args, const std::string& folder,

@@ -1,13 +1,18 @@
 // `zentilctl report` run as a real process on a fixture folder.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "documents/mail_message.h"
+#include "documents/pdf_tools.h"
 #include "documents/report.h"
+#include "documents/smtp_fixture.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/settings_store.h"
 #include "store/table.h"
 #include "support/program_run.h"
 #include "support/test_env.h"
@@ -59,6 +64,68 @@ TEST_F(ReportCommandTest, WritesTheSameCsvAsTheReport) {
   EXPECT_EQ(output.rfind("Sales Transactions Report: Number of Transactions: 2, Total Amount: ", 0),
             0u)
       << output;
+}
+
+TEST_F(ReportCommandTest, WritesThePdfAndRefusesADocumentInUse) {
+  const std::string file = root() + "/march.pdf";
+  std::string output;
+  ASSERT_EQ(
+      Ctl("report salespeople --from 2026-03-01 --to 2026-03-31 --pdf '" + file + "'", &output), 0)
+      << output;
+  const testing::ToolResult check = testing::QpdfCheck(file);
+  EXPECT_EQ(check.status, 0) << check.output;
+  const std::string text = testing::PdfText(file);
+  EXPECT_NE(text.find("Salespeople Report"), std::string::npos) << text;
+  EXPECT_NE(text.find("Number of Staff: 2"), std::string::npos) << text;
+
+  // Another program holding the file open with a lock keeps it as it is.
+  FILE* reader = std::fopen(file.c_str(), "r");
+  ASSERT_EQ(flock(fileno(reader), LOCK_SH), 0);
+  EXPECT_EQ(Ctl("report items --from 2026-03-01 --to 2026-03-31 --pdf '" + file + "'", &output), 1);
+  EXPECT_NE(output.find("The document is in use by another application and cannot be accessed"),
+            std::string::npos)
+      << output;
+  std::fclose(reader);
+  EXPECT_EQ(testing::PdfText(file), text);
+}
+
+TEST_F(ReportCommandTest, EmailsThePdfThroughTheSmtpServerOfTheSettings) {
+  RealSmtpServer server;
+  MailSettings mail;  // the desktop mail program stays on: a scheduled run skips it
+  mail.smtp_host = server.host();
+  mail.reply_to = "owner@example.com";
+  mail.send_direct = false;
+  SettingsStore settings = UserSettings();
+  SaveMailSettings(settings, mail);
+
+  std::string output;
+  ASSERT_EQ(Ctl("report payments --from 2026-03-01 --to 2026-03-31 --email "
+                "'books@example.org, owner@example.com'",
+                &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("Email sent"), std::string::npos) << output;
+  const std::string envelope = server.Envelope(1);
+  EXPECT_NE(envelope.find("\nbooks@example.org\n"), std::string::npos) << envelope;
+  EXPECT_NE(envelope.find("\nowner@example.com\n"), std::string::npos) << envelope;
+  const std::string message = server.Message(1);
+  EXPECT_NE(message.find("Sales Payments Report Period: "), std::string::npos) << message;
+  EXPECT_NE(message.find(EncodeBase64("%PDF-1.4").substr(0, 8)), std::string::npos);
+  EXPECT_EQ(settings.GetText(kSettingsKey, "ReportEmail"), "books@example.org, owner@example.com");
+
+  // A refused address is told before anything is built or sent.
+  EXPECT_EQ(Ctl("report payments --from 2026-03-01 --to 2026-03-31 --email nobody", &output), 2);
+  EXPECT_NE(output.find("Please enter a valid email address"), std::string::npos) << output;
+  // A server that cannot be reached fails the run with the reason.
+  mail.smtp_host = "127.0.0.1:" + std::to_string(RefusedPort());
+  SaveMailSettings(settings, mail);
+  EXPECT_EQ(
+      Ctl("report payments --from 2026-03-01 --to 2026-03-31 --email books@example.org", &output),
+      1);
+  EXPECT_NE(output.find("the report was not sent: Unable to connect to mail server"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(server.Count(), 1);
 }
 
 TEST_F(ReportCommandTest, SummaryPrintsTheDayForScripts) {

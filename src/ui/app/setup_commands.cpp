@@ -11,6 +11,7 @@
 #include "ui/people/customers_window.h"
 #include "ui/people/salespeople_window.h"
 #include "ui/people/salesperson_dialog.h"
+#include "ui/reports/mail_dialogs.h"
 
 namespace zentil {
 namespace {
@@ -143,6 +144,7 @@ void SetupCommands::NewSalesperson(const StaffActor& actor) {
 void SetupCommands::Options() {
   OptionsDialog dialog(folder_, prompter_, owner_);
   AddReceiptOptionPages(dialog, folder_, prompter_);
+  AddMailOptionPages(dialog);
   // The dialog reloads the settings as it closes; open lists redraw with them.
   connect(&dialog, &OptionsDialog::SettingsReloaded, this, &SetupCommands::RefreshLists);
   if (dialog.exec() != QDialog::Accepted) return;

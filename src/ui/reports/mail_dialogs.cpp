@@ -65,31 +65,25 @@ void FaxPromptDialog::accept() {
   QDialog::accept();
 }
 
-MailSettingsDialog::MailSettingsDialog(SettingsStore settings, QWidget* parent)
-    : QDialog(parent), store_(std::move(settings)), loaded_(LoadMailSettings(store_)) {
-  setWindowTitle("Email Settings");
-  auto* layout = new QVBoxLayout(this);
-  auto* tabs = new QTabWidget(this);
-  layout->addWidget(tabs);
-
-  auto* mail_page = new QWidget(tabs);
-  auto* form = new QFormLayout(mail_page);
-  use_mapi_ = new QCheckBox("Use the desktop mail program", mail_page);
-  use_smtp_ = new QCheckBox("Send through this SMTP server:", mail_page);
-  host_ = new QLineEdit(Q(loaded_.smtp_host), mail_page);
+MailOptionsPage::MailOptionsPage(SettingsStore settings, QWidget* parent)
+    : OptionsPage(parent), store_(std::move(settings)), loaded_(LoadMailSettings(store_)) {
+  auto* form = new QFormLayout(this);
+  use_mapi_ = new QCheckBox("Use the desktop mail program", this);
+  use_smtp_ = new QCheckBox("Send through this SMTP server:", this);
+  host_ = new QLineEdit(Q(loaded_.smtp_host), this);
   host_->setObjectName(kMailSmtpHostValue);
   host_->setPlaceholderText("mail.example.com or mail.example.com:587");
-  auth_ = new QCheckBox("The server requires a user name and password", mail_page);
-  user_ = new QLineEdit(Q(loaded_.user_name), mail_page);
+  auth_ = new QCheckBox("The server requires a user name and password", this);
+  user_ = new QLineEdit(Q(loaded_.user_name), this);
   user_->setObjectName(kSmtpUserNameValue);
-  password_ = new QLineEdit(mail_page);
+  password_ = new QLineEdit(this);
+  password_->setObjectName(kSmtpPasswordValue);
   password_->setEchoMode(QLineEdit::Password);
-  // The stored password is never shown; an empty box keeps it.
   password_->setPlaceholderText(loaded_.password.empty() ? "" : "(unchanged)");
-  ssl_ = new QCheckBox("Use a secure connection (STARTTLS)", mail_page);
-  reply_to_ = new QLineEdit(Q(loaded_.reply_to), mail_page);
+  ssl_ = new QCheckBox("Use a secure connection (STARTTLS)", this);
+  reply_to_ = new QLineEdit(Q(loaded_.reply_to), this);
   reply_to_->setObjectName(kReplyToEmailValue);
-  direct_ = new QCheckBox("Deliver directly when the SMTP server cannot be used", mail_page);
+  direct_ = new QCheckBox("Deliver directly when the SMTP server cannot be used", this);
   use_mapi_->setChecked(loaded_.use_mapi);
   use_smtp_->setChecked(loaded_.use_smtp_host);
   auth_->setChecked(loaded_.auth_on);
@@ -104,31 +98,15 @@ MailSettingsDialog::MailSettingsDialog(SettingsStore settings, QWidget* parent)
   form->addRow(ssl_);
   form->addRow("Reply-to email:", reply_to_);
   form->addRow(direct_);
-  auto* test = new QPushButton("Test SMTP Settings", mail_page);
-  form->addRow(test);
-  tabs->addTab(mail_page, "Email");
-
-  auto* fax_page = new QWidget(tabs);
-  auto* fax_form = new QVBoxLayout(fax_page);
-  auto* hint = new QLabel(
-      "Enter the gateway domain. For example to send a fax to [FaxNumber]@yourfaxco.com enter "
-      "yourfaxco.com as the domain.",
-      fax_page);
-  hint->setWordWrap(true);
-  gateway_ = new QLineEdit(Q(LoadFaxGateway(store_)), fax_page);
-  gateway_->setObjectName(kFaxGatewayValue);
-  fax_form->addWidget(hint);
-  fax_form->addWidget(gateway_);
-  fax_form->addStretch();
-  tabs->addTab(fax_page, "Fax");
-
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &MailSettingsDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(use_smtp_, &QCheckBox::toggled, this, &MailSettingsDialog::UpdateStates);
-  connect(auth_, &QCheckBox::toggled, this, &MailSettingsDialog::UpdateStates);
-  connect(test, &QPushButton::clicked, this, [this] {
+  test_ = new QPushButton("Test SMTP Settings", this);
+  form->addRow(test_);
+  controls_ = {{kMailSmtpHostValue, host_},
+               {kSmtpUserNameValue, user_},
+               {kSmtpPasswordValue, password_},
+               {kReplyToEmailValue, reply_to_}};
+  connect(use_smtp_, &QCheckBox::toggled, this, &MailOptionsPage::UpdateStates);
+  connect(auth_, &QCheckBox::toggled, this, &MailOptionsPage::UpdateStates);
+  connect(test_, &QPushButton::clicked, this, [this] {
     const MailSettings s = FromWidgets();
     RunInBackground(
         this, "Checking SMTP Settings", "Checking SMTP Settings",
@@ -137,7 +115,7 @@ MailSettingsDialog::MailSettingsDialog(SettingsStore settings, QWidget* parent)
   UpdateStates();
 }
 
-void MailSettingsDialog::UpdateStates() {
+void MailOptionsPage::UpdateStates() {
   const bool smtp = use_smtp_->isChecked();
   host_->setEnabled(smtp);
   auth_->setEnabled(smtp);
@@ -146,7 +124,7 @@ void MailSettingsDialog::UpdateStates() {
   ssl_->setEnabled(smtp);
 }
 
-MailSettings MailSettingsDialog::FromWidgets() const {
+MailSettings MailOptionsPage::FromWidgets() const {
   MailSettings s = loaded_;
   s.use_mapi = use_mapi_->isChecked();
   s.use_smtp_host = use_smtp_->isChecked();
@@ -160,22 +138,75 @@ MailSettings MailSettingsDialog::FromWidgets() const {
   return s;
 }
 
-void MailSettingsDialog::accept() {
+PageSaveResult MailOptionsPage::Save(Prompter&) {
   const MailSettings s = FromWidgets();
-  if (const auto error = CheckMailSettingsForm(s)) {
-    QWidget* field = findChild<QWidget*>(Q(error->field));
-    ShowBalloon(field != nullptr ? field : host_, Q(error->message));
-    return;
-  }
+  if (auto error = CheckMailSettingsForm(s)) return {false, std::move(error)};
   if (SmtpSettingsChanged(loaded_, s)) {
     bool accepted = false;
     RunInBackground(
         this, "Checking SMTP Settings", "Checking SMTP Settings",
         [&accepted, s](MailProgress& progress) { accepted = TestSmtpSettings(s, progress); }, true);
-    if (!accepted) return;  // the window showed why; nothing is stored
+    if (!accepted) return {};  // the progress window showed why; nothing is stored
   }
   SaveMailSettings(store_, s);
-  SaveFaxGateway(store_, S(gateway_->text()));
+  loaded_ = s;
+  password_->clear();
+  password_->setPlaceholderText(s.password.empty() ? "" : "(unchanged)");
+  return {true, std::nullopt};
+}
+
+FaxOptionsPage::FaxOptionsPage(SettingsStore settings, QWidget* parent)
+    : OptionsPage(parent), store_(std::move(settings)) {
+  auto* column = new QVBoxLayout(this);
+  auto* hint = new QLabel(
+      "Enter the gateway domain. For example to send a fax to [FaxNumber]@yourfaxco.com enter "
+      "yourfaxco.com as the domain.",
+      this);
+  hint->setWordWrap(true);
+  gateway_ = new QLineEdit(Q(LoadFaxGateway(store_)), this);
+  gateway_->setObjectName(kFaxGatewayValue);
+  column->addWidget(hint);
+  column->addWidget(gateway_);
+  column->addStretch();
+  controls_ = {{kFaxGatewayValue, gateway_}};
+}
+
+PageSaveResult FaxOptionsPage::Save(Prompter&) {
+  if (!SaveFaxGateway(store_, S(gateway_->text()))) {
+    return {false, FieldError{kFaxGatewayValue, "", "The fax settings could not be stored."}};
+  }
+  return {true, std::nullopt};
+}
+
+void AddMailOptionPages(OptionsDialog& dialog) {
+  dialog.AddPage("Email", new MailOptionsPage(UserSettings(), dialog.tabs()));
+  dialog.AddPage("Fax", new FaxOptionsPage(UserSettings(), dialog.tabs()));
+}
+
+MailSettingsDialog::MailSettingsDialog(SettingsStore settings, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
+  setWindowTitle("Email Settings");
+  auto* layout = new QVBoxLayout(this);
+  auto* tabs = new QTabWidget(this);
+  mail_ = new MailOptionsPage(settings, tabs);
+  fax_ = new FaxOptionsPage(settings, tabs);
+  tabs->addTab(mail_, "Email");
+  tabs->addTab(fax_, "Fax");
+  layout->addWidget(tabs);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &MailSettingsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  resize(520, sizeHint().height());  // room for the server's example
+}
+
+void MailSettingsDialog::accept() {
+  for (OptionsPage* page : {static_cast<OptionsPage*>(mail_), static_cast<OptionsPage*>(fax_)}) {
+    const PageSaveResult result = page->Save(prompter_);
+    if (result.saved) continue;
+    if (result.error) ShowFieldError(*result.error, {}, page->Control(result.error->field));
+    return;
+  }
   QDialog::accept();
 }
 

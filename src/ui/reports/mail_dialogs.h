@@ -1,6 +1,7 @@
 // The mail windows of the reports: the e-mail address prompt, the fax-number
-// prompt and the e-mail and fax settings. Checks are the engine's; the
-// dialogs show its messages as balloons. UI thread only.
+// prompt, and the e-mail and fax settings pages (in the options dialog and on
+// their own). Checks are the engine's; the windows show its messages as
+// balloons. UI thread only.
 #ifndef ZENTIL_UI_REPORTS_MAIL_DIALOGS_H_
 #define ZENTIL_UI_REPORTS_MAIL_DIALOGS_H_
 
@@ -8,9 +9,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "documents/mail_message.h"
 #include "store/settings_store.h"
+#include "ui/app/options_dialog.h"
+#include "ui/app/options_pages.h"
 
 namespace zentil {
 
@@ -42,15 +46,23 @@ class FaxPromptDialog : public QDialog {
   QLineEdit* number_;
 };
 
-// "Email Settings": the e-mail page and the fax page. Changed SMTP settings
-// are tried on the server before they are stored.
-class MailSettingsDialog : public QDialog {
+// The "Email" page of the options dialog: the routes, the SMTP server and its
+// log-on, the reply-to address, and "Test SMTP Settings". Changed SMTP
+// settings are tried on the server before they are stored; the password is
+// never shown, and an empty box keeps the stored one.
+class MailOptionsPage : public OptionsPage {
   Q_OBJECT
 
  public:
-  MailSettingsDialog(SettingsStore settings, QWidget* parent = nullptr);
-  void accept() override;
+  MailOptionsPage(SettingsStore settings, QWidget* parent = nullptr);
+  PageSaveResult Save(Prompter& prompter) override;
   MailSettings FromWidgets() const;
+
+  QLineEdit* host() const { return host_; }
+  QLineEdit* password() const { return password_; }
+  QLineEdit* reply_to() const { return reply_to_; }
+  QCheckBox* auth() const { return auth_; }
+  QPushButton* test_button() const { return test_; }
 
  private:
   void UpdateStates();
@@ -66,7 +78,40 @@ class MailSettingsDialog : public QDialog {
   QCheckBox* ssl_;
   QLineEdit* reply_to_;
   QCheckBox* direct_;
+  QPushButton* test_;
+};
+
+// The "Fax" page: the gateway domain mail to a fax number goes to.
+class FaxOptionsPage : public OptionsPage {
+  Q_OBJECT
+
+ public:
+  FaxOptionsPage(SettingsStore settings, QWidget* parent = nullptr);
+  PageSaveResult Save(Prompter& prompter) override;
+  QLineEdit* gateway() const { return gateway_; }
+
+ private:
+  SettingsStore store_;
   QLineEdit* gateway_;
+};
+
+// Adds the "Email" and "Fax" pages (the user's own settings) to `dialog`.
+void AddMailOptionPages(OptionsDialog& dialog);
+
+// "Email Settings" of the report window: the same two pages on their own.
+class MailSettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  MailSettingsDialog(SettingsStore settings, Prompter& prompter, QWidget* parent = nullptr);
+  void accept() override;
+  MailOptionsPage* mail_page() const { return mail_; }
+  FaxOptionsPage* fax_page() const { return fax_; }
+
+ private:
+  Prompter& prompter_;
+  MailOptionsPage* mail_;
+  FaxOptionsPage* fax_;
 };
 
 }  // namespace zentil

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "documents/report_pdf.h"
 #include "store/settings_store.h"
 #include "ui/common/qt_text.h"
 #include "ui/reports/background_task.h"
@@ -47,7 +48,7 @@ ReportWindow::ReportWindow(std::string folder, Report report, ReportOutput outpu
       "SaveCsv", "Save to CSV...", [this] { SaveCsv(); }, true);
   add(
       "MailSettings", "Email Settings...",
-      [this] { MailSettingsDialog(UserSettings(), this).exec(); }, pdf);
+      [this] { MailSettingsDialog(UserSettings(), prompter_, this).exec(); }, pdf);
   bar->addStretch();
   layout->addLayout(bar);
 
@@ -61,10 +62,10 @@ ReportWindow::ReportWindow(std::string folder, Report report, ReportOutput outpu
   list_->setHeaderLabels(captions);
   for (size_t c = 0; c < report_.columns.size(); ++c) {
     const int align = report_.columns[c].align;
-    list_->headerItem()->setTextAlignment(static_cast<int>(c), align == kColumnAlignRight ? Qt::AlignRight
-                                                               : align == kColumnAlignCentre
-                                                                   ? Qt::AlignCenter
-                                                                   : Qt::AlignLeft);
+    list_->headerItem()->setTextAlignment(static_cast<int>(c),
+                                          align == kColumnAlignRight    ? Qt::AlignRight
+                                          : align == kColumnAlignCentre ? Qt::AlignCenter
+                                                                        : Qt::AlignLeft);
   }
   list_->header()->setSectionsClickable(true);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &ReportWindow::SortBy);
@@ -90,7 +91,7 @@ void ReportWindow::Fill() {
       item->setTextAlignment(static_cast<int>(c),
                              align == kColumnAlignRight    ? Qt::AlignRight | Qt::AlignVCenter
                              : align == kColumnAlignCentre ? Qt::AlignCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+                                                           : Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (r >= report_.data_rows) {
       QFont bold = item->font(0);
@@ -125,10 +126,12 @@ void ReportWindow::SavePdf() {
   const QString path = QFileDialog::getSaveFileName(this, "Save to PDF", start, "PDF (*.pdf)");
   if (path.isEmpty()) return;
   user.SetText(kSettingsKey, kSavePdfFolderValue, S(QFileInfo(path).absolutePath()));
+  if (FileInUse(S(path))) {
+    prompter_.Tell("Save to PDF", kDocumentInUseMessage, PromptIcon::kWarning);
+    return;
+  }
   if (!output_.write_pdf(report_, S(path))) {
-    prompter_.Tell("Save to PDF",
-                   "The document is in use by another application and cannot be accessed",
-                   PromptIcon::kWarning);
+    prompter_.Tell("Save to PDF", "The file could not be written: " + S(path), PromptIcon::kError);
   }
 }
 
