@@ -170,7 +170,12 @@ void TerminalWindow::SetLoggedOn(const std::string& staff_key) {
 
 void TerminalWindow::ClearGrid(QGridLayout* grid) {
   while (QLayoutItem* item = grid->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      // Out of sight and out of FindButton at once; deleted once its click is done.
+      widget->hide();
+      widget->setProperty("stale", true);
+      widget->deleteLater();
+    }
     delete item;
   }
 }
@@ -185,9 +190,6 @@ QPushButton* TerminalWindow::FindButton(const QString& text) const {
 void TerminalWindow::ShowTables() {
   terminal_.CloseTable();
   title_->setText(kSelectTableHeading);
-  for (int i = 0; i < tables_grid_->count(); ++i) {
-    if (QWidget* widget = tables_grid_->itemAt(i)->widget()) widget->setProperty("stale", true);
-  }
   ClearGrid(tables_grid_);
   const std::vector<TableInfo> tables = terminal_.Tables();
   no_tables_->setVisible(tables.empty());
@@ -224,6 +226,7 @@ void TerminalWindow::OpenTable(const std::string& table_key) {
 void TerminalWindow::ShowMenus() {
   while (QLayoutItem* item = menu_row_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
+      widget->hide();
       widget->setProperty("stale", true);
       widget->deleteLater();
     }
@@ -246,9 +249,6 @@ void TerminalWindow::ShowMenus() {
 }
 
 void TerminalWindow::ShowCategories() {
-  for (int i = 0; i < categories_grid_->count(); ++i) {
-    if (QWidget* w = categories_grid_->itemAt(i)->widget()) w->setProperty("stale", true);
-  }
   ClearGrid(categories_grid_);
   if (menu_index_ < static_cast<int>(menus_.size())) {
     const auto& categories = menus_[menu_index_].categories;
@@ -266,9 +266,6 @@ void TerminalWindow::ShowCategories() {
 }
 
 void TerminalWindow::ShowItems() {
-  for (int i = 0; i < items_grid_->count(); ++i) {
-    if (QWidget* w = items_grid_->itemAt(i)->widget()) w->setProperty("stale", true);
-  }
   ClearGrid(items_grid_);
   if (menu_index_ >= static_cast<int>(menus_.size())) return;
   const auto& categories = menus_[menu_index_].categories;
