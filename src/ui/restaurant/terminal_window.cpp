@@ -124,6 +124,7 @@ QWidget* TerminalWindow::BuildOrderPage() {
   order_->setRootIsDecorated(false);
   order_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   order_->header()->setStretchLastSection(false);
+  order_->setColumnWidth(0, 60);
   order_->setStyleSheet("font-size: 12pt;");
   total_ = new QLabel(page);
   total_->setObjectName("TerminalTotal");
