@@ -701,6 +701,11 @@ bool SaleScreen::SaveAsDraft() {
   return saved;
 }
 
+bool SaleScreen::KeepAsDraft() {
+  if (!Changeable() || sale_.status == kStatusPaid || !sale_.HasLines()) return false;
+  return zentil::SaveAsDraft(folder_, sale_);
+}
+
 bool SaleScreen::ConfirmOpenDraft() { return zentil::ConfirmOpenDraft(sale_, prompter_); }
 
 bool SaleScreen::OpenDraft(const std::string& code) {

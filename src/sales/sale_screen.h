@@ -194,6 +194,10 @@ class SaleScreen {
   void Void();
   // "Save As Draft": asks, saves and clears. True when saved.
   bool SaveAsDraft();
+  // Stores the sale as a draft (a new draft code, or its own draft rewritten)
+  // and keeps it on screen to go on with, as an order kept open across visits.
+  // False when nothing was stored.
+  bool KeepAsDraft();
   // "Open Draft": the question before the list of drafts, then the chosen
   // draft. OpenDraft is false when there is no such draft.
   bool ConfirmOpenDraft();

@@ -15,6 +15,7 @@
 #include "ui/reports/report_commands.h"
 #include "ui/screenshots/backup_screenshots.h"
 #include "ui/screenshots/receipt_screenshots.h"
+#include "ui/screenshots/restaurant_screenshots.h"
 #include "ui/screenshots/sales_screenshots.h"
 #include "ui/screenshots/screenshot_camera.h"
 #include "ui/screenshots/screenshots.h"
@@ -49,6 +50,7 @@ int RenderScreenshots(const QString& folder) {
   written += RenderBackupScreenshots(folder, primary);
   written += RenderReceiptScreenshots(folder, primary);
   written += RenderReportScreenshots(folder, primary);
+  written += RenderRestaurantScreenshots(folder, primary);
   return written;
 }
 

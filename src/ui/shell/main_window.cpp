@@ -31,6 +31,7 @@
 #include "ui/common/qt_text.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/reports/report_commands.h"
+#include "ui/restaurant/restaurant_commands.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/sales/transaction_commands.h"
 
@@ -86,6 +87,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
         this, [this, text = Q(error)] { ShowLinkError(text); }, Qt::QueuedConnection);
   });
   sales_ = new SalesScreenHost(*data_folder_, prompter_, this);
+  restaurant_ = new RestaurantCommands(*data_folder_, prompter_, this);
   connect(sales_, &SalesScreenHost::SalespersonChanged, this,
           [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
   connect(sales_, &SalesScreenHost::DualScreenChanged, this, [this](bool open) {
@@ -312,6 +314,7 @@ void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
   }
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
   if (setup_ != nullptr) setup_->CloseWindows();
+  if (restaurant_ != nullptr) restaurant_->CloseWindows();
   if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
   if (actor_.logged_on() && write_log) {
     LogSalespersonLoggedOn(StaffDisplayName(data_folder_->path(), actor_.key));
@@ -445,6 +448,7 @@ void MainWindow::RunCommand(int id) {
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
       if (setup_->Run(id, actor_)) return;
+      if (restaurant_->Run(id, actor_)) return;
       if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
       if (RunTransactionCommand(id, *data_folder_, actor_, prompter_, this,
                                 [this] { RefreshTodo(false); })) {

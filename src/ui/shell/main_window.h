@@ -29,6 +29,7 @@
 
 namespace zentil {
 
+class RestaurantCommands;
 class SalesScreenHost;
 class SetupCommands;
 
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   QWidget* explorer_bar() const { return explorer_; }
   QMenu* tray_menu() const { return tray_menu_; }
   SalesScreenHost* sales_host() const { return sales_; }
+  RestaurantCommands* restaurant() const { return restaurant_; }
   // The periodic to-do refresh: recomputes the flags and shows a balloon when
   // a task appeared since the last refresh.
   void RefreshTodoOnTimer();
@@ -126,6 +128,8 @@ class MainWindow : public QMainWindow {
   SetupCommands* setup_ = nullptr;     // items, salespeople, customers, options
   SalesScreenHost* sales_ = nullptr;   // the sales screen and the dual screen
   std::unique_ptr<LinkService> link_;  // the inventory link's worker and web server
+  // Menus, tables and the restaurant terminal.
+  RestaurantCommands* restaurant_ = nullptr;
 };
 
 }  // namespace zentil
