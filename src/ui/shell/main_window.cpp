@@ -31,8 +31,9 @@
 #include "ui/people/logon_dialog.h"
 #include "ui/reports/report_commands.h"
 #include "ui/sales/sales_screen_host.h"
-#include "ui/shell/startup_wizards.h"
 #include "ui/sales/transaction_commands.h"
+#include "ui/shell/startup_wizards.h"
+#include "ui/shell/today_panel.h"
 
 namespace zentil {
 namespace {
@@ -73,6 +74,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   // caption and the sales screen's commands.
   connect(setup_, &SetupCommands::ActorChanged, this, [this] {
     actor_ = CurrentStaff(data_folder_->path(), actor_.key);
+    today_->SetViewer(data_folder_->path(), actor_);
     ShowLogonStatus();
     if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
     UpdateCommandStates();
@@ -88,6 +90,10 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   sales_ = new SalesScreenHost(*data_folder_, prompter_, this);
   connect(sales_, &SalesScreenHost::SalespersonChanged, this,
           [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
+  connect(sales_, &SalesScreenHost::SaleStored, this, [this](const QString& code) {
+    today_->TransactionStored(TablePath(data_folder_->path(), kTransactionsTable),
+                              code.toStdString());
+  });
   connect(sales_, &SalesScreenHost::DualScreenChanged, this, [this](bool open) {
     if (QAction* action = actions_.value(kCmdDualScreen)) action->setChecked(open);
   });
@@ -261,8 +267,10 @@ void MainWindow::BuildCentralArea() {
   caption_->setStyleSheet("font-size: 16pt; font-weight: bold;");
   logon_status_ = new QLabel(content);
   logon_status_->setObjectName("LogonStatus");
+  today_ = new TodayPanel(content);
   column->addWidget(caption_);
   column->addWidget(logon_status_);
+  column->addWidget(today_, 1);
   column->addStretch();
   row->addWidget(content, 1);
   setCentralWidget(central);
@@ -313,6 +321,7 @@ void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
   actor_ = key.empty() ? StaffActor{} : CurrentStaff(data_folder_->path(), key);
   if (setup_ != nullptr) setup_->CloseWindows();
   if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
+  today_->SetViewer(data_folder_->path(), actor_);
   if (actor_.logged_on() && write_log) {
     LogSalespersonLoggedOn(StaffDisplayName(data_folder_->path(), actor_.key));
   }
@@ -446,8 +455,15 @@ void MainWindow::RunCommand(int id) {
       // restaurant windows arrive with their own parts of the program.
       if (setup_->Run(id, actor_)) return;
       if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
-      if (RunTransactionCommand(id, *data_folder_, actor_, prompter_, this,
-                                [this] { RefreshTodo(false); })) {
+      if (RunTransactionCommand(
+              id, *data_folder_, actor_, prompter_, this,
+              [this] {
+                RefreshTodo(false);
+                today_->Refresh();
+              },
+              [this](const std::string& code) {
+                today_->TransactionStored(TablePath(data_folder_->path(), kRefundsTable), code);
+              })) {
         return;
       }
       NotAvailableYet(id);
@@ -483,8 +499,7 @@ void MainWindow::RestoreData() {
   if (RunRestoreCommand(this, prompter_, hooks) == RestoreOutcome::kCancelled) return;
   // The business remembered before may not be in the backup.
   const std::string primary = PrimaryDataFolder();
-  data_folder_->SetPath(
-      BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
+  data_folder_->SetPath(BusinessToShow(primary, ResolveWorkingFolder(UserSettings(), primary)));
   RefreshCaption();
   SetLoggedOn("");
 }

@@ -31,6 +31,7 @@ namespace zentil {
 
 class SalesScreenHost;
 class SetupCommands;
+class TodayPanel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   QWidget* explorer_bar() const { return explorer_; }
   QMenu* tray_menu() const { return tray_menu_; }
   SalesScreenHost* sales_host() const { return sales_; }
+  TodayPanel* today_panel() const { return today_; }
   // The periodic to-do refresh: recomputes the flags and shows a balloon when
   // a task appeared since the last refresh.
   void RefreshTodoOnTimer();
@@ -125,6 +127,7 @@ class MainWindow : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
   SetupCommands* setup_ = nullptr;     // items, salespeople, customers, options
   SalesScreenHost* sales_ = nullptr;   // the sales screen and the dual screen
+  TodayPanel* today_ = nullptr;        // today's figures and charts under the caption
   std::unique_ptr<LinkService> link_;  // the inventory link's worker and web server
 };
 
