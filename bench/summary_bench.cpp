@@ -30,7 +30,11 @@ const std::string& Shop() {
     // The derived caches go beside the benchmark, not into the user's folder.
     const std::string appdata = std::filesystem::current_path().string() + "/summary-bench-appdata";
     setenv("ZENTIL_APPDATA", appdata.c_str(), 1);
-    const std::string shop = bench::SharedShopFolder();
+    // The catalogue plays no part here: a small one keeps a fresh shop quick
+    // to make (a kept shop under ZENTIL_BENCH_SHOP is used as it is).
+    bench::ShopSize size;
+    size.items = 1000;
+    const std::string shop = bench::SharedShopFolder(size);
     // The first use reads every record once; the rows measure what follows.
     BuildDaySummary(shop, kDay);
     return shop;

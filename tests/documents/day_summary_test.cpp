@@ -1,5 +1,6 @@
 #include "documents/day_summary.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,7 +146,7 @@ TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {
                                         {"Takings", "$40.00"},
                                         {"Average sale", "$20.00"}}));
   EXPECT_EQ(admin.methods,
-            (FigureLines{{"Cash", "$20.00"}, {"Card", "$25.00"}, {"Change Given", "($5.00)"}}));
+            (FigureLines{{"Cash", "$20.00"}, {"Card", "$25.00"}, {"Change Given", "-$5.00"}}));
   EXPECT_EQ(admin.top_items, (FigureLines{{"A1", "$30.00"}, {"B2", "$10.00"}}));
   ASSERT_TRUE(admin.charts);
   ASSERT_EQ(admin.hourly.categories.size(), 24u);
@@ -161,7 +162,7 @@ TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {
 
   const TodayView own =
       BuildTodayView(BuildDaySummary(data_folder(), {2026, 3, 5}, "1"), currency, false);
-  EXPECT_EQ(own.figures, (FigureLines{{"Your sales", "0"}, {"Your takings", "($10.00)"}}));
+  EXPECT_EQ(own.figures, (FigureLines{{"Your sales", "0"}, {"Your takings", "-$10.00"}}));
   EXPECT_FALSE(own.charts);
   EXPECT_TRUE(own.methods.empty());
   EXPECT_TRUE(own.top_items.empty());

@@ -36,7 +36,7 @@ QGridLayout* MakeList(QVBoxLayout* column, const QString& heading, QWidget* pare
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(2);
   column->addLayout(grid);
-  column->addStretch();
+  column->addStretch(1);
   return grid;
 }
 
@@ -236,10 +236,12 @@ void TodayPanel::ShowChart(QChartView* view, const ChartBars& bars) {
   QFont small = categories->labelsFont();
   small.setPointSizeF(small.pointSizeF() * 0.75);
   categories->setLabelsFont(small);
+  categories->setLabelsAngle(-90);  // 24 bars side by side leave no room for upright labels
   chart->addAxis(categories, Qt::AlignBottom);
   series->attachAxis(categories);
   auto* values = new QValueAxis;
-  values->setRange(low, high > low ? high : low + 1);
+  // An empty day still gets a readable scale of whole units.
+  values->setRange(low, std::max(high, low + 10));
   values->applyNiceNumbers();
   values->setLabelFormat("%.0f");
   values->setLabelsFont(small);
