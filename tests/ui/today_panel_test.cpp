@@ -61,6 +61,7 @@ class TodayPanelTest : public testing::ZentilTest {
     QSignalSpy shown(&panel, &TodayPanel::Shown);
     ASSERT_TRUE(shown.wait(10000));
     while (panel.busy()) ASSERT_TRUE(shown.wait(10000));
+    QApplication::processEvents();  // labels new in a shown layout show on the next turn
   }
 
   static QBarSet* OnlySet(QChart* chart) {
