@@ -1,5 +1,6 @@
 #include "documents/today_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "money/number_format.h"
@@ -7,22 +8,11 @@
 namespace zentil {
 namespace {
 
+constexpr size_t kFirstChartHour = 8;
+constexpr size_t kLastChartHour = 17;
+
 double MajorUnits(Money amount, const CurrencyFormat& currency) {
   return static_cast<double>(amount) / static_cast<double>(MinorUnitFactor(currency));
-}
-
-// A short day label in the business's date order, without the year.
-std::string DayLabel(const ReportDay& day, const CurrencyFormat& currency) {
-  const std::string& separator = currency.date_separator;
-  char text[32];
-  if (currency.date_order == 1) {
-    std::snprintf(text, sizeof text, "%d%s%d", day.day, separator.c_str(), day.month);
-  } else if (currency.date_order == 2) {
-    std::snprintf(text, sizeof text, "%.2d%s%.2d", day.month, separator.c_str(), day.day);
-  } else {
-    std::snprintf(text, sizeof text, "%d%s%d", day.month, separator.c_str(), day.day);
-  }
-  return text;
 }
 
 }  // namespace
@@ -45,7 +35,15 @@ TodayView BuildTodayView(const DaySummary& s, const CurrencyFormat& currency, bo
   for (const auto& [code, amount] : s.top_items) view.top_items.emplace_back(code, money(amount));
   view.charts = true;
   view.hourly.title = "Takings per hour";
+  // The shop's usual hours, widened to any hour that took money: 24 bars
+  // leave no room for their labels.
+  size_t first = kFirstChartHour, last = kLastChartHour;
   for (size_t hour = 0; hour < s.hourly.size(); ++hour) {
+    if (s.hourly[hour] == 0) continue;
+    first = std::min(first, hour);
+    last = std::max(last, hour);
+  }
+  for (size_t hour = first; hour <= last; ++hour) {
     char label[8];
     std::snprintf(label, sizeof label, "%.2zu", hour);
     view.hourly.categories.push_back(label);
@@ -54,7 +52,9 @@ TodayView BuildTodayView(const DaySummary& s, const CurrencyFormat& currency, bo
   view.days.title = "Takings of the last 14 days";
   for (const auto& [day, amount] : s.last_14_days) {
     if (day == s.day) view.days.highlighted = static_cast<int>(view.days.categories.size());
-    view.days.categories.push_back(DayLabel(day, currency));
+    // The day of the month alone: fourteen dates side by side leave room
+    // for two digits each, and the highlighted bar is today.
+    view.days.categories.push_back(std::to_string(day.day));
     view.days.values.push_back(MajorUnits(amount, currency));
   }
   return view;

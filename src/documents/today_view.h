@@ -29,7 +29,7 @@ struct TodayView {
   FigureLines methods;    // takings per payment method
   FigureLines top_items;  // the best-selling items by value
   bool charts = false;    // administrators only
-  ChartBars hourly;       // "00" to "23"
+  ChartBars hourly;       // "08" to "17", widened to every hour that took money
   ChartBars days;         // the fourteen days, oldest first, the day itself highlighted
 };
 

@@ -149,14 +149,16 @@ TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {
             (FigureLines{{"Cash", "$20.00"}, {"Card", "$25.00"}, {"Change Given", "-$5.00"}}));
   EXPECT_EQ(admin.top_items, (FigureLines{{"A1", "$30.00"}, {"B2", "$10.00"}}));
   ASSERT_TRUE(admin.charts);
-  ASSERT_EQ(admin.hourly.categories.size(), 24u);
-  EXPECT_EQ(admin.hourly.categories[23], "23");
-  EXPECT_DOUBLE_EQ(admin.hourly.values[9], 30.0);
-  EXPECT_DOUBLE_EQ(admin.hourly.values[23], 10.0);
+  // 08:00 to 17:00, widened to the sale at 23:59:59.
+  ASSERT_EQ(admin.hourly.categories.size(), 16u);
+  EXPECT_EQ(admin.hourly.categories.front(), "08");
+  EXPECT_EQ(admin.hourly.categories.back(), "23");
+  EXPECT_DOUBLE_EQ(admin.hourly.values[1], 30.0);
+  EXPECT_DOUBLE_EQ(admin.hourly.values[15], 10.0);
   EXPECT_EQ(admin.hourly.highlighted, -1);
   ASSERT_EQ(admin.days.categories.size(), 14u);
-  EXPECT_EQ(admin.days.categories.front(), "2/19");
-  EXPECT_EQ(admin.days.categories.back(), "3/4");
+  EXPECT_EQ(admin.days.categories.front(), "19");  // February 19
+  EXPECT_EQ(admin.days.categories.back(), "4");
   EXPECT_EQ(admin.days.highlighted, 13);
   EXPECT_DOUBLE_EQ(admin.days.values[13], 40.0);
 

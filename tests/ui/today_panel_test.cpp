@@ -90,10 +90,10 @@ TEST_F(TodayPanelTest, ChartsShowTheHoursAndTheFortnightAndTakeInASaleAtOnce) {
 
   QBarSet* hours = OnlySet(panel.hourly_chart());
   ASSERT_NE(hours, nullptr);
-  ASSERT_EQ(hours->count(), 24);
-  EXPECT_DOUBLE_EQ(hours->at(9), 25.0);
-  EXPECT_DOUBLE_EQ(hours->at(14), 40.0);
-  EXPECT_DOUBLE_EQ(hours->at(15), -5.0);
+  ASSERT_EQ(hours->count(), 10);  // 08:00 to 17:00
+  EXPECT_DOUBLE_EQ(hours->at(9 - 8), 25.0);
+  EXPECT_DOUBLE_EQ(hours->at(14 - 8), 40.0);
+  EXPECT_DOUBLE_EQ(hours->at(15 - 8), -5.0);
   EXPECT_TRUE(hours->selectedBars().isEmpty());
 
   QBarSet* days = OnlySet(panel.days_chart());
@@ -112,7 +112,7 @@ TEST_F(TodayPanelTest, ChartsShowTheHoursAndTheFortnightAndTakeInASaleAtOnce) {
   days = OnlySet(panel.days_chart());
   ASSERT_NE(days, nullptr);
   EXPECT_DOUBLE_EQ(days->at(13), 70.0);
-  EXPECT_DOUBLE_EQ(OnlySet(panel.hourly_chart())->at(16), 10.0);
+  EXPECT_DOUBLE_EQ(OnlySet(panel.hourly_chart())->at(16 - 8), 10.0);
 }
 
 TEST_F(TodayPanelTest, ASalespersonSeesOnlyHisOwnCountAndTakings) {

@@ -25,18 +25,14 @@ constexpr int kRefreshMilliseconds = 60 * 1000;
 const QColor kBarColour(0x21, 0x5d, 0xc6);
 const QColor kTodayColour(0xe0, 0x8a, 0x1e);
 
-QGridLayout* MakeList(QVBoxLayout* column, const QString& heading, QWidget* parent) {
-  if (!heading.isEmpty()) {
-    auto* label = new QLabel(heading, parent);
-    label->setObjectName("TodayHeading");
-    label->setStyleSheet("font-weight: bold;");
-    column->addWidget(label);
-  }
+QGridLayout* MakeList(QHBoxLayout* row) {
+  auto* column = new QVBoxLayout;
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(2);
   column->addLayout(grid);
   column->addStretch(1);
+  row->addLayout(column);
   return grid;
 }
 
@@ -75,23 +71,19 @@ TodayPanel::TodayPanel(QWidget* parent) : QWidget(parent) {
   auto* lists = new QHBoxLayout(lists_);
   lists->setContentsMargins(0, 0, 0, 0);
   lists->setSpacing(24);
-  auto* figures = new QVBoxLayout;
-  auto* methods = new QVBoxLayout;
-  auto* items = new QVBoxLayout;
-  figures_ = MakeList(figures, QString(), this);
-  methods_ = MakeList(methods, "Payments", this);
-  top_items_ = MakeList(items, "Best sellers", this);
-  lists->addLayout(figures);
-  lists->addLayout(methods);
-  lists->addLayout(items);
+  figures_ = MakeList(lists);
+  methods_ = MakeList(lists);
+  top_items_ = MakeList(lists);
   lists->addStretch();
   column->addWidget(lists_);
 
   auto* charts = new QHBoxLayout;
   hourly_ = MakeChartView("HourlyChart", this);
   days_ = MakeChartView("DaysChart", this);
-  charts->addWidget(hourly_, 1);
-  charts->addWidget(days_, 1);
+  // Widths in proportion to the usual number of bars (ten hours, fourteen
+  // days), so both charts' labels fit at the window's first size.
+  charts->addWidget(hourly_, 2);
+  charts->addWidget(days_, 3);
   column->addLayout(charts, 1);
 
   timer_ = new QTimer(this);
@@ -170,12 +162,18 @@ void TodayPanel::Start(Request request) {
   });
 }
 
-void TodayPanel::ShowLines(QGridLayout* grid, const FigureLines& lines) {
+void TodayPanel::ShowLines(QGridLayout* grid, const QString& heading, const FigureLines& lines) {
   while (QLayoutItem* item = grid->takeAt(0)) {
     delete item->widget();
     delete item;
   }
   int row = 0;
+  if (!heading.isEmpty() && !lines.empty()) {
+    auto* label = new QLabel(heading, this);
+    label->setObjectName("TodayHeading");
+    label->setStyleSheet("font-weight: bold;");
+    grid->addWidget(label, row++, 0, 1, 2);
+  }
   for (const auto& [caption, value] : lines) {
     auto* name = new QLabel(Q(caption), this);
     auto* amount = new QLabel(Q(value), this);
@@ -191,12 +189,9 @@ void TodayPanel::ShowLines(QGridLayout* grid, const FigureLines& lines) {
 void TodayPanel::Show(std::shared_ptr<TodayView> view) {
   view_ = std::move(*view);
   title_->setText(Q(view_.title));
-  ShowLines(figures_, view_.figures);
-  ShowLines(methods_, view_.methods);
-  ShowLines(top_items_, view_.top_items);
-  for (QLabel* heading : findChildren<QLabel*>("TodayHeading")) {
-    heading->setVisible(view_.charts);
-  }
+  ShowLines(figures_, QString(), view_.figures);
+  ShowLines(methods_, "Payments", view_.methods);
+  ShowLines(top_items_, "Best sellers", view_.top_items);
   hourly_->setVisible(view_.charts);
   days_->setVisible(view_.charts);
   if (view_.charts) {
@@ -234,9 +229,8 @@ void TodayPanel::ShowChart(QChartView* view, const ChartBars& bars) {
   for (const std::string& category : bars.categories) labels << Q(category);
   categories->append(labels);
   QFont small = categories->labelsFont();
-  small.setPointSizeF(small.pointSizeF() * 0.75);
+  small.setPointSizeF(small.pointSizeF() * 0.7);
   categories->setLabelsFont(small);
-  categories->setLabelsAngle(-90);  // 24 bars side by side leave no room for upright labels
   chart->addAxis(categories, Qt::AlignBottom);
   series->attachAxis(categories);
   auto* values = new QValueAxis;

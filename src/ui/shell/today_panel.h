@@ -58,7 +58,8 @@ class TodayPanel : public QWidget {
   };
   void Start(Request request);
   void Show(std::shared_ptr<TodayView> view);
-  void ShowLines(QGridLayout* grid, const FigureLines& lines);
+  // The lines under `heading` (none without lines).
+  void ShowLines(QGridLayout* grid, const QString& heading, const FigureLines& lines);
   static void ShowChart(QChartView* view, const ChartBars& bars);
 
   std::string folder_;
