@@ -58,7 +58,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   setObjectName("MainWindow");
   setWindowTitle("Zentil");
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-  resize(900, 620);
+  resize(1000, 680);  // room for the Today charts; still inside a 1024x768 screen
   BuildMenus();
   BuildToolbar();
   BuildCentralArea();
