@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "documents/day_index.h"
 #include "documents/report.h"
 #include "money/currency_format.h"
 #include "money/number_format.h"
@@ -29,7 +30,8 @@ int HourOf(const Record& r) {
 
 }  // namespace
 
-DaySummary BuildDaySummary(const std::string& folder, ReportDay day, const std::string& salesperson_key) {
+DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
+                           const std::string& salesperson_key, DayIndexCheck check) {
   DaySummary s;
   s.day = day;
   const ReportDay first = AddDays(day, -13);
@@ -50,43 +52,60 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day, const std::
   };
   for (const bool refunds : {false, true}) {
     const int sign = refunds ? -1 : 1;
-    ForEachInPeriod(TablePath(folder, refunds ? kRefundsTable : kTransactionsTable), fortnight,
-                    [&](const Record& r) {
-                      if (!mine(r)) return;
-                      const Money total = GetTotal(r);
-                      const ReportDay when = *ParseReportDay(r.GetShortText(kDateField));
-                      per_day[when.Number()] += sign * total;
-                      if (!(when == day)) return;
-                      if (refunds) {
-                        ++s.refunds;
-                        s.refunds_total += total;
-                      } else {
-                        ++s.sales;
-                        s.sales_total += total;
-                      }
-                      s.hourly[static_cast<size_t>(HourOf(r))] += sign * total;
-                      const int pays = GetPayCount(r);
-                      if (pays > 0) {
-                        for (int i = 0; i < pays; ++i) {
-                          add_method(GetPaymentMethod(r, i), sign * GetAmountTendered(r, i));
-                        }
-                      } else {
-                        add_method(GetPaymentMethod(r, -1), sign * GetAmountTendered(r, -1));
-                      }
-                      change += sign * r.GetInt64(kChangeGivenField);
-                      rounding += sign * r.GetInt64(kRoundingAmtField);
-                      if (refunds) return;
-                      const int lines = GetItemCount(r);
-                      for (int i = 0; i < lines; ++i) {
-                        if (IsCouponLine(r, i)) continue;
-                        Money value = 0, discounted = 0;
-                        LineValues(r, i, &value, &discounted);
-                        const std::string code = GetItemCode(r, i);
-                        auto [it, added] = item_index.emplace(code, items.size());
-                        if (added) items.emplace_back(code, 0);
-                        items[it->second].second += discounted;
-                      }
-                    });
+    const std::string table = TablePath(folder, refunds ? kRefundsTable : kTransactionsTable);
+    for (const auto& [number, rows] : TransactionsByDay(table, fortnight, check)) {
+      if (number == day.Number()) continue;  // the day itself is read from its records below
+      for (const DayIndexRow& row : rows) {
+        if (salesperson_key.empty() || row.salesperson_key == salesperson_key) {
+          per_day[number] += sign * row.total;
+        }
+      }
+    }
+    // The day's own figures come from its records, read whole; the index
+    // only says which they are.
+    const auto today = TransactionsByDay(table, {day, day}, DayIndexCheck::kNoted);
+    if (today.empty()) continue;
+    // In code order (shorter codes first, as numbers count), so the payment
+    // methods and equal items keep one order from refresh to refresh.
+    std::vector<DayIndexRow> rows = today.begin()->second;
+    std::sort(rows.begin(), rows.end(), [](const DayIndexRow& a, const DayIndexRow& b) {
+      return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
+    });
+    Record r;
+    for (const DayIndexRow& row : rows) {
+      if (!r.Open(table, row.key) || !InPeriod({day, day}, r) || !mine(r)) continue;
+      const Money total = GetTotal(r);
+      per_day[day.Number()] += sign * total;
+      if (refunds) {
+        ++s.refunds;
+        s.refunds_total += total;
+      } else {
+        ++s.sales;
+        s.sales_total += total;
+      }
+      s.hourly[static_cast<size_t>(HourOf(r))] += sign * total;
+      const int pays = GetPayCount(r);
+      if (pays > 0) {
+        for (int i = 0; i < pays; ++i) {
+          add_method(GetPaymentMethod(r, i), sign * GetAmountTendered(r, i));
+        }
+      } else {
+        add_method(GetPaymentMethod(r, -1), sign * GetAmountTendered(r, -1));
+      }
+      change += sign * r.GetInt64(kChangeGivenField);
+      rounding += sign * r.GetInt64(kRoundingAmtField);
+      if (refunds) continue;
+      const int lines = GetItemCount(r);
+      for (int i = 0; i < lines; ++i) {
+        if (IsCouponLine(r, i)) continue;
+        Money value = 0, discounted = 0;
+        LineValues(r, i, &value, &discounted);
+        const std::string code = GetItemCode(r, i);
+        auto [it, added] = item_index.emplace(code, items.size());
+        if (added) items.emplace_back(code, 0);
+        items[it->second].second += discounted;
+      }
+    }
   }
   if (change != 0) s.by_method.emplace_back("Change Given", -change);
   if (rounding != 0) s.by_method.emplace_back("Roundings", -rounding);

@@ -1,8 +1,8 @@
 // The shop at a glance: one day's figures (sales, refunds, takings, average
 // sale, takings by payment method, the best-selling items, takings per hour)
-// and the takings of the fourteen days up to it, walked with the reports'
-// period rule. Reads the data folder; any thread (the window computes it off
-// the user-interface thread).
+// and the takings of the fourteen days up to it, with the reports' period
+// rule and totals. Reads the data folder; any thread (the window computes it
+// off the user-interface thread).
 #ifndef ZENTIL_DOCUMENTS_DAY_SUMMARY_H_
 #define ZENTIL_DOCUMENTS_DAY_SUMMARY_H_
 
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/day_index.h"
 #include "documents/report_period.h"
 #include "money/money.h"
 
@@ -27,15 +28,17 @@ struct DaySummary {
   // Per method: what sales took in less what refunds paid back, in order of
   // first use; change given and roundings are taken off as their own rows.
   std::vector<std::pair<std::string, Money>> by_method;
-  std::vector<std::pair<std::string, Money>> top_items;  // code, value after discounts; at most 5
-  std::array<Money, 24> hourly{};                        // takings by hour of the day
-  std::vector<std::pair<ReportDay, Money>> last_14_days;       // oldest first, the day itself last
+  std::vector<std::pair<std::string, Money>> top_items;   // code, value after discounts; at most 5
+  std::array<Money, 24> hourly{};                         // takings by hour of the day
+  std::vector<std::pair<ReportDay, Money>> last_14_days;  // oldest first, the day itself last
 };
 
 // The figures of `day`; with `salesperson_key` set, only that salesperson's
-// sales and refunds count.
+// sales and refunds count. The day's records are read whole; the days
+// before it come from the day index, checked as `check` says.
 DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
-                           const std::string& salesperson_key = "");
+                           const std::string& salesperson_key = "",
+                           DayIndexCheck check = DayIndexCheck::kRecords);
 
 // The figures as text lines for scripts, money as the business formats it.
 std::string FormatDaySummary(const std::string& folder, const DaySummary& summary);

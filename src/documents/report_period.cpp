@@ -62,9 +62,13 @@ ReportDay ReportDayOf(std::time_t t) {
 
 bool InPeriod(const ReportPeriod& period, const Record& transaction) {
   const std::optional<ReportDay> day = ParseReportDay(transaction.GetShortText(kDateField));
+  return day && InPeriod(period, *day);
+}
+
+bool InPeriod(const ReportPeriod& period, const ReportDay& day) {
   // Taken at noon, a day lies between 00:00:00 of the first day and 23:59:59
   // of the last exactly when its date lies between the two dates.
-  return day && day->Number() >= period.start.Number() && day->Number() <= period.end.Number();
+  return day.Number() >= period.start.Number() && day.Number() <= period.end.Number();
 }
 
 void ForEachInPeriod(const std::string& table_path, const ReportPeriod& period,

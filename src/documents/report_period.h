@@ -42,6 +42,8 @@ struct ReportPeriod {
 // A transaction's date taken at 12:00:00 lies within the period, ends
 // included. Records with no readable Date are outside every period.
 bool InPeriod(const ReportPeriod& period, const Record& transaction);
+// The same rule for a date already read.
+bool InPeriod(const ReportPeriod& period, const ReportDay& day);
 
 // Calls `visit` for every record of the table at `table_path` whose date is in
 // the period, in file-system order.

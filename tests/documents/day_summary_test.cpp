@@ -1,7 +1,13 @@
 #include "documents/day_summary.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "documents/today_view.h"
 #include "money/currency_format.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
@@ -90,6 +96,78 @@ TEST_F(DaySummaryTest, RefundOfAnEarlierSaleCountsOnItsOwnDay) {
   EXPECT_EQ(empty.sales, 0);
   EXPECT_EQ(empty.average_sale, 0);
   EXPECT_TRUE(empty.by_method.empty());
+}
+
+// Folder times a minute old, so a check of the table is trusted until the
+// folder changes again.
+void SettleFolder(const std::string& folder) {
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec -= 60;
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+TEST_F(DaySummaryTest, DaysFollowOtherTillsAndThisProcessesChanges) {
+  StoreDays();
+  const std::string sales = TablePath(data_folder(), kTransactionsTable);
+  SettleFolder(sales);
+  SettleFolder(TablePath(data_folder(), kRefundsTable));
+  const ReportDay day{2026, 3, 5};
+  EXPECT_EQ(BuildDaySummary(data_folder(), day).last_14_days[12].second, 4000);
+
+  // Another till stores a sale on 03-04 and deletes one: the next check of
+  // the records shows both.
+  Store(kTransactionsTable, "10003", "2026-03-04", "12:00:00", "2", 700, {{"Cash", 700}});
+  ASSERT_EQ(std::remove((sales + "/10001.dat").c_str()), 0);
+  EXPECT_EQ(BuildDaySummary(data_folder(), day).last_14_days[12].second, 3700);
+
+  // This process's own change shows without a check of the folder.
+  SettleFolder(sales);
+  BuildDaySummary(data_folder(), day);
+  ASSERT_EQ(std::remove((sales + "/10003.dat").c_str()), 0);
+  NoteTransactionChanged(sales, "10003");
+  Store(kTransactionsTable, "10004", "2026-03-05", "18:00:00", "2", 500, {{"Cash", 500}});
+  NoteTransactionChanged(sales, "10004");
+  const DaySummary noted = BuildDaySummary(data_folder(), day, "", DayIndexCheck::kNoted);
+  EXPECT_EQ(noted.last_14_days[12].second, 3000);
+  EXPECT_EQ(noted.sales, 2);
+  EXPECT_EQ(noted.takings, 3500);
+  EXPECT_EQ(noted.hourly[18], 500);
+}
+
+TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {
+  StoreDays();
+  const CurrencyFormat currency = LoadCurrencyFormat(data_folder());
+  const TodayView admin =
+      BuildTodayView(BuildDaySummary(data_folder(), {2026, 3, 4}), currency, true);
+  EXPECT_EQ(admin.figures, (FigureLines{{"Sales", "2 ($40.00)"},
+                                        {"Refunds", "0 ($0.00)"},
+                                        {"Takings", "$40.00"},
+                                        {"Average sale", "$20.00"}}));
+  EXPECT_EQ(admin.methods,
+            (FigureLines{{"Cash", "$20.00"}, {"Card", "$25.00"}, {"Change Given", "-$5.00"}}));
+  EXPECT_EQ(admin.top_items, (FigureLines{{"A1", "$30.00"}, {"B2", "$10.00"}}));
+  ASSERT_TRUE(admin.charts);
+  // 08:00 to 17:00, widened to the sale at 23:59:59.
+  ASSERT_EQ(admin.hourly.categories.size(), 16u);
+  EXPECT_EQ(admin.hourly.categories.front(), "08");
+  EXPECT_EQ(admin.hourly.categories.back(), "23");
+  EXPECT_DOUBLE_EQ(admin.hourly.values[1], 30.0);
+  EXPECT_DOUBLE_EQ(admin.hourly.values[15], 10.0);
+  EXPECT_EQ(admin.hourly.highlighted, -1);
+  ASSERT_EQ(admin.days.categories.size(), 14u);
+  EXPECT_EQ(admin.days.categories.front(), "19");  // February 19
+  EXPECT_EQ(admin.days.categories.back(), "4");
+  EXPECT_EQ(admin.days.highlighted, 13);
+  EXPECT_DOUBLE_EQ(admin.days.values[13], 40.0);
+
+  const TodayView own =
+      BuildTodayView(BuildDaySummary(data_folder(), {2026, 3, 5}, "1"), currency, false);
+  EXPECT_EQ(own.figures, (FigureLines{{"Your sales", "0"}, {"Your takings", "-$10.00"}}));
+  EXPECT_FALSE(own.charts);
+  EXPECT_TRUE(own.methods.empty());
+  EXPECT_TRUE(own.top_items.empty());
 }
 
 }  // namespace

@@ -281,7 +281,9 @@ void RefundsWindow::ProcessRefund() {
     return ApplyGiftCardDialog::AskCode(owner != nullptr ? owner : this);
   });
   PaymentDialog dialog(session, this);
-  if (dialog.exec() == QDialog::Accepted) screen_.CompleteProcess(session.Outcome());
+  if (dialog.exec() == QDialog::Accepted && screen_.CompleteProcess(session.Outcome())) {
+    emit RefundStored(Q(screen_.code()));
+  }
   Refresh();
 }
 

@@ -57,6 +57,12 @@ class RefundsWindow : public QWidget {
   void ShowHelp();
 
   QLineEdit* code_box() const { return code_box_; }
+
+ signals:
+  // A refund was stored under `code`.
+  void RefundStored(const QString& code);
+
+ public:
   QTreeWidget* rows_list() const { return rows_; }
   QPushButton* Button(const QString& caption) const { return buttons_.value(caption); }
   QStringList TotalsLines() const;

@@ -22,6 +22,7 @@ TransactionWindow* SalesScreenHost::OpenSalesScreen(const std::string& staff_key
     connect(window_, &TransactionWindow::SalespersonChanged, this,
             &SalesScreenHost::SalespersonChanged);
     connect(window_, &TransactionWindow::Left, this, &SalesScreenHost::SalesScreenLeft);
+    connect(window_, &TransactionWindow::SaleStored, this, &SalesScreenHost::SaleStored);
   }
   if (!window_->isVisible()) {
     window_->ShowPlaced();

@@ -45,6 +45,8 @@ class SalesScreenHost : public QObject {
   // The sales screen logged someone on ("" off) through its own button.
   void SalespersonChanged(const QString& key);
   void DualScreenChanged(bool open);
+  // The sales screen stored a paid sale under `code`.
+  void SaleStored(const QString& code);
 
  private:
   void Mirror();

@@ -10,7 +10,8 @@ namespace zentil {
 
 bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& actor,
                            Prompter& prompter, QWidget* parent,
-                           const std::function<void()>& changed) {
+                           const std::function<void()>& changed,
+                           const std::function<void(const std::string&)>& refund_stored) {
   TransactionListKind kind;
   switch (id) {
     case kCmdViewTransactions:
@@ -28,6 +29,11 @@ bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& a
       window->setAttribute(Qt::WA_DeleteOnClose);
       window->SetLoggedOn(actor.key);
       if (changed) QObject::connect(window, &QObject::destroyed, parent, [changed] { changed(); });
+      if (refund_stored) {
+        QObject::connect(
+            window, &RefundsWindow::RefundStored, parent,
+            [refund_stored](const QString& code) { refund_stored(code.toStdString()); });
+      }
       window->show();
       return true;
     }

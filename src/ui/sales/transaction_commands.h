@@ -16,10 +16,12 @@ namespace zentil {
 
 // Runs "&Transactions", "&Drafts", "&Refunds" (the lists) and the refunds
 // window. False for any other command. `changed` runs after transactions
-// were deleted or a refund was processed.
+// were deleted or a refund was processed; `refund_stored`, when given, with
+// the code of each refund as it is stored.
 bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& actor,
                            Prompter& prompter, QWidget* parent,
-                           const std::function<void()>& changed);
+                           const std::function<void()>& changed,
+                           const std::function<void(const std::string&)>& refund_stored = {});
 
 // Imports `path` into the business, showing each recorded sale read-only
 // until the user closes it; errors come up in the one error box.

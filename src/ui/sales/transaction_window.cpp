@@ -548,7 +548,9 @@ void TransactionWindow::Pay() {
   });
   PaymentDialog dialog(session, this);
   // A sale that cannot be stored is reported by the screen model.
-  if (RunModal(dialog) == QDialog::Accepted) screen_.CompletePayment(session.Outcome());
+  if (RunModal(dialog) == QDialog::Accepted && screen_.CompletePayment(session.Outcome())) {
+    emit SaleStored(Q(screen_.sale().code));
+  }
   Refresh();
   FocusCodeBox();
 }

@@ -93,6 +93,8 @@ class TransactionWindow : public QWidget {
   void SalespersonChanged(const QString& key);
   // The window was closed.
   void Left();
+  // A paid sale was stored under `code`.
+  void SaleStored(const QString& code);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

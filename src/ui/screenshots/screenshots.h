@@ -16,6 +16,11 @@ int RenderScreenshots(const QString& folder);
 // shell part sets up first); each returns the number of files written.
 int RenderShellScreenshots(const QString& folder, const std::string& data_folder);
 int RenderListScreenshots(const QString& folder, const std::string& data_folder);
+int RenderTodayScreenshots(const QString& folder, const std::string& data_folder);
+
+class MainWindow;
+// Lets the main window's "Today" panel show its figures before a shot.
+void WaitForTodayPanel(MainWindow& window);
 
 }  // namespace zentil
 

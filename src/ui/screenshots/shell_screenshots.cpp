@@ -44,6 +44,7 @@ int RenderScreenshots(const QString& folder) {
   setenv("ZENTIL_CONFIG", QDir(data).filePath("config").toUtf8().constData(), 1);
   const std::string primary = PrimaryDataFolder();
   int written = RenderShellScreenshots(folder, primary);
+  written += RenderTodayScreenshots(folder, primary);
   written += RenderSalesScreenshots(folder, primary);
   written += RenderListScreenshots(folder, primary);
   written += RenderTransactionListScreenshots(folder, primary);
@@ -102,12 +103,14 @@ int RenderShellScreenshots(const QString& folder, const std::string& primary) {
     window.Initialize();
     shooter.Shoot(&window, "07-main-window-logged-off");
     window.SetLoggedOn("1");
+    WaitForTodayPanel(window);
     shooter.Shoot(&window, "08-main-window-administrator");
     std::string seller;
     for (const StaffMember& member : AllStaff(primary)) {
       if (!member.root) seller = member.key;
     }
     window.SetLoggedOn(seller);
+    WaitForTodayPanel(window);
     shooter.Shoot(&window, "09-main-window-salesperson");
     window.tray_menu()->adjustSize();
     shooter.Shoot(window.tray_menu(), "10-tray-menu");

@@ -34,6 +34,8 @@
 #include "ui/restaurant/restaurant_commands.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/sales/transaction_commands.h"
+#include "ui/shell/startup_wizards.h"
+#include "ui/shell/today_panel.h"
 
 namespace zentil {
 namespace {
@@ -58,7 +60,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   setObjectName("MainWindow");
   setWindowTitle("Zentil");
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-  resize(900, 620);
+  resize(1000, 680);  // room for the Today charts; still inside a 1024x768 screen
   BuildMenus();
   BuildToolbar();
   BuildCentralArea();
@@ -74,6 +76,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   // caption and the sales screen's commands.
   connect(setup_, &SetupCommands::ActorChanged, this, [this] {
     actor_ = CurrentStaff(data_folder_->path(), actor_.key);
+    today_->SetViewer(data_folder_->path(), actor_);
     ShowLogonStatus();
     if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
     UpdateCommandStates();
@@ -90,6 +93,10 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   restaurant_ = new RestaurantCommands(*data_folder_, prompter_, this);
   connect(sales_, &SalesScreenHost::SalespersonChanged, this,
           [this](const QString& key) { SetLoggedOn(key.toStdString(), false); });
+  connect(sales_, &SalesScreenHost::SaleStored, this, [this](const QString& code) {
+    today_->TransactionStored(TablePath(data_folder_->path(), kTransactionsTable),
+                              code.toStdString());
+  });
   connect(sales_, &SalesScreenHost::DualScreenChanged, this, [this](bool open) {
     if (QAction* action = actions_.value(kCmdDualScreen)) action->setChecked(open);
   });
@@ -263,8 +270,10 @@ void MainWindow::BuildCentralArea() {
   caption_->setStyleSheet("font-size: 16pt; font-weight: bold;");
   logon_status_ = new QLabel(content);
   logon_status_->setObjectName("LogonStatus");
+  today_ = new TodayPanel(content);
   column->addWidget(caption_);
   column->addWidget(logon_status_);
+  column->addWidget(today_, 1);
   column->addStretch();
   row->addWidget(content, 1);
   setCentralWidget(central);
@@ -316,6 +325,7 @@ void MainWindow::SetLoggedOn(const std::string& key, bool write_log) {
   if (setup_ != nullptr) setup_->CloseWindows();
   if (restaurant_ != nullptr) restaurant_->CloseWindows();
   if (sales_ != nullptr) sales_->SetLoggedOn(actor_.key);
+  today_->SetViewer(data_folder_->path(), actor_);
   if (actor_.logged_on() && write_log) {
     LogSalespersonLoggedOn(StaffDisplayName(data_folder_->path(), actor_.key));
   }
@@ -450,8 +460,15 @@ void MainWindow::RunCommand(int id) {
       if (setup_->Run(id, actor_)) return;
       if (restaurant_->Run(id, actor_)) return;
       if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
-      if (RunTransactionCommand(id, *data_folder_, actor_, prompter_, this,
-                                [this] { RefreshTodo(false); })) {
+      if (RunTransactionCommand(
+              id, *data_folder_, actor_, prompter_, this,
+              [this] {
+                RefreshTodo(false);
+                today_->Refresh();
+              },
+              [this](const std::string& code) {
+                today_->TransactionStored(TablePath(data_folder_->path(), kRefundsTable), code);
+              })) {
         return;
       }
       NotAvailableYet(id);

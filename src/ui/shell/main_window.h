@@ -32,6 +32,7 @@ namespace zentil {
 class RestaurantCommands;
 class SalesScreenHost;
 class SetupCommands;
+class TodayPanel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -74,6 +75,7 @@ class MainWindow : public QMainWindow {
   QMenu* tray_menu() const { return tray_menu_; }
   SalesScreenHost* sales_host() const { return sales_; }
   RestaurantCommands* restaurant() const { return restaurant_; }
+  TodayPanel* today_panel() const { return today_; }
   // The periodic to-do refresh: recomputes the flags and shows a balloon when
   // a task appeared since the last refresh.
   void RefreshTodoOnTimer();
@@ -127,6 +129,7 @@ class MainWindow : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
   SetupCommands* setup_ = nullptr;     // items, salespeople, customers, options
   SalesScreenHost* sales_ = nullptr;   // the sales screen and the dual screen
+  TodayPanel* today_ = nullptr;        // today's figures and charts under the caption
   std::unique_ptr<LinkService> link_;  // the inventory link's worker and web server
   // Menus, tables and the restaurant terminal.
   RestaurantCommands* restaurant_ = nullptr;
