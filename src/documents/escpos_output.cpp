@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -62,6 +65,47 @@ OutputResult WriteUntil(int fd, const std::string& bytes, Clock::time_point dead
   return result;
 }
 
+// getaddrinfo on a thread of its own, so a name server that does not answer
+// costs no more than the deadline; a lookup still running then is left to
+// finish and free its result alone.
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable done_signal;
+  bool done = false;
+  bool abandoned = false;
+  int status = EAI_FAIL;
+  addrinfo* list = nullptr;
+};
+
+// 0 and `*list` on success; EAI_AGAIN when the deadline passed first.
+int ResolveWithin(const std::string& host, int port, Clock::time_point deadline, addrinfo** list) {
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    std::lock_guard<std::mutex> lock(lookup->mutex);
+    if (lookup->abandoned) {
+      if (status == 0) freeaddrinfo(found);
+      return;
+    }
+    lookup->status = status;
+    lookup->list = found;
+    lookup->done = true;
+    lookup->done_signal.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> lock(lookup->mutex);
+  if (!lookup->done_signal.wait_until(lock, deadline, [&] { return lookup->done; })) {
+    lookup->abandoned = true;
+    return EAI_AGAIN;
+  }
+  *list = lookup->list;
+  return lookup->status;
+}
+
 speed_t SpeedOf(int baud) {
   switch (baud) {
     case 2400:
@@ -88,13 +132,13 @@ OutputResult SendToNetworkPrinter(const std::string& host, int port, const std::
   OutputResult result;
   const std::string what = "The receipt printer at " + host + ":" + std::to_string(port);
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
   addrinfo* list = nullptr;
-  // A name lookup has no deadline of its own; numeric addresses skip it.
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) {
+  int lookup = ResolveWithin(host, port, deadline, &list);
+  if (lookup == EAI_AGAIN) {
+    result.message = what + " could not be found within " + Seconds(timeout_ms) + ".";
+    return result;
+  }
+  if (lookup != 0) {
     result.message = what + " could not be found.";
     return result;
   }

@@ -61,7 +61,7 @@ OutputResult PrintStoredReceiptTo(const std::string& folder, const std::string& 
   if (!result.ok) {
     result.message += std::string(refund ? " The refund" : " The sale") +
                       " is stored; use \"Print Receipt\" to print its receipt later.";
-    WriteLog(result.message, kLogError);
+    WriteLog(result.message, kLogNotable);
   }
   return result;
 }

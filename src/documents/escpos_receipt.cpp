@@ -72,7 +72,7 @@ class EscPosWriter {
     if (RenderTextLine(line, cell_width, cell_height, &image)) {
       out_ += EscPosRaster(image);
     } else {
-      EncodeEscPosText(ToWinAnsiAscii(line), &page_, &out_);
+      EncodeEscPosText(WithQuestionMarks(line), &page_, &out_);
       out_ += '\n';
     }
   }
@@ -80,7 +80,7 @@ class EscPosWriter {
 
  private:
   // Without a font: '?' for what cannot be printed, so the line still shows.
-  static std::string ToWinAnsiAscii(const std::string& line) {
+  static std::string WithQuestionMarks(const std::string& line) {
     std::string out;
     for (size_t pos = 0; pos < line.size();) {
       size_t length;
@@ -321,7 +321,7 @@ EscPosLayout EscPosLayoutFor(double paper_width_inches, bool font_b) {
   return layout;
 }
 
-std::string EscPosDrawerPulse() { return std::string(kEscPosDrawerPulse, kEscPosDrawerPulseSize); }
+std::string EscPosDrawerPulse() { return std::string("\x1bp\x00\x19\xfa", 5); }
 
 std::string RenderEscPosReceipt(const ReceiptContext& context, const Record& transaction,
                                 const ReceiptOptions& options, const EscPosLayout& layout) {

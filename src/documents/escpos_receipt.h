@@ -27,9 +27,7 @@ EscPosLayout EscPosLayoutFor(double paper_width_inches, bool font_b);
 // ESC/POS commands the receipt and the drawer are built from.
 inline constexpr char kEscPosInitialize[] = "\x1b@";
 inline constexpr char kEscPosCut[] = "\x1dV\x01";  // partial cut
-// Pin 2, 50 ms on, 500 ms off.
-inline constexpr char kEscPosDrawerPulse[] = "\x1bp\x00\x19\xfa";
-inline constexpr size_t kEscPosDrawerPulseSize = 5;
+// ESC p: the drawer on pin 2, 50 ms on, 500 ms off.
 std::string EscPosDrawerPulse();
 
 // The receipt's bytes, from initialise to cut.

@@ -255,21 +255,24 @@ TEST_F(EscPosTest, PrinterThatIsOffAnswersWithinTheDeadlineAndTheSaleStays) {
 
   struct Case {
     const char* name;
+    const char* host;
     int port;
     const char* says;
   } cases[] = {
-      {"nothing listening", refused_port, "could not be reached"},
-      {"never answers", full_port, "did not answer within 3 seconds"},
+      {"nothing listening", "127.0.0.1", refused_port, "could not be reached"},
+      {"never answers", "127.0.0.1", full_port, "did not answer within 3 seconds"},
+      {"no such host", "printer.invalid", 9100, "could not be found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UseNetworkPrinter("127.0.0.1", c.port);
+    UseNetworkPrinter(c.host, c.port);
     auto start = std::chrono::steady_clock::now();
     OutputResult sent = PrintStoredReceiptTo(data_folder(), "10000", false, true);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(sent.ok);
     EXPECT_LT(took, std::chrono::milliseconds(3500));
-    EXPECT_NE(sent.message.find("The receipt printer at 127.0.0.1:" + std::to_string(c.port)),
+    EXPECT_NE(sent.message.find("The receipt printer at " + std::string(c.host) + ":" +
+                                std::to_string(c.port)),
               std::string::npos)
         << sent.message;
     EXPECT_NE(sent.message.find(c.says), std::string::npos) << sent.message;
