@@ -11,6 +11,7 @@
 #include "people/privileges.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
+#include "ui/documents/receipt_printer_jobs.h"
 #include "ui/common/qt_text.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/gift_card_dialogs.h"
@@ -281,7 +282,9 @@ void RefundsWindow::ProcessRefund() {
     return ApplyGiftCardDialog::AskCode(owner != nullptr ? owner : this);
   });
   PaymentDialog dialog(session, this);
-  if (dialog.exec() == QDialog::Accepted) screen_.CompleteProcess(session.Outcome());
+  if (dialog.exec() == QDialog::Accepted && screen_.CompleteProcess(session.Outcome())) {
+    PrintAfterSale(this, folder_.path(), screen_.code(), true);
+  }
   Refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "sales/transaction_record.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
+#include "ui/documents/receipt_printer_jobs.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/customers_window.h"
 #include "ui/people/logon_dialog.h"
@@ -541,7 +542,9 @@ void TransactionWindow::Pay() {
   });
   PaymentDialog dialog(session, this);
   // A sale that cannot be stored is reported by the screen model.
-  if (RunModal(dialog) == QDialog::Accepted) screen_.CompletePayment(session.Outcome());
+  if (RunModal(dialog) == QDialog::Accepted && screen_.CompletePayment(session.Outcome())) {
+    PrintAfterSale(this, folder_.path(), screen_.sale().code, false);
+  }
   Refresh();
   FocusCodeBox();
 }

@@ -101,10 +101,16 @@ int RenderReceiptScreenshots(const QString& folder, const std::string& data_fold
   FirstButtonPrompter prompter;
   OptionsDialog dialog(business, prompter);
   AddReceiptOptionPages(dialog, business, prompter);
-  dialog.tabs()->setCurrentIndex(dialog.tabs()->count() - 2);
-  camera.Shoot(&dialog, "receipt-03-options-receipt");
-  dialog.tabs()->setCurrentIndex(dialog.tabs()->count() - 1);
-  camera.Shoot(&dialog, "receipt-04-options-receipt-printing");
+  const std::pair<const char*, const char*> pages[] = {
+      {"Receipt", "receipt-03-options-receipt"},
+      {"Receipt Printing", "receipt-04-options-receipt-printing"},
+      {"Receipt Printer", "receipt-05-options-receipt-printer"}};
+  for (const auto& [tab, name] : pages) {
+    for (int i = 0; i < dialog.tabs()->count(); ++i) {
+      if (dialog.tabs()->tabText(i) == tab) dialog.tabs()->setCurrentIndex(i);
+    }
+    camera.Shoot(&dialog, name);
+  }
   dialog.hide();
   return camera.written();
 }
