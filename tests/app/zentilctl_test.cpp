@@ -10,6 +10,7 @@
 #include "documents/escpos_receipt.h"
 #include "documents/fake_printer.h"
 #include "documents/receipt_fixture.h"
+#include "money/data_folder.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
@@ -68,6 +69,10 @@ TEST_F(ZentilctlTest, SetWritesTheRecordFormatAndGetReadsItBack) {
 }
 
 TEST_F(ZentilctlTest, ReceiptGoesToAFileOrANamedPrinterAsPrinterCommands) {
+  DataFolder business(data_folder());             // the first-run settings
+  for (const char* table : {"Items", "Staff"}) {  // with Misc and Transactions: a data folder
+    std::filesystem::create_directories(data_folder() + "/" + table);
+  }
   testing::StoreSale(data_folder(), testing::PlainSale());
   const std::string with_drawer = root() + "/with-drawer.bin", plain = root() + "/plain.bin";
   ASSERT_EQ(Ctl(Folder() + "receipt 10000 --escpos '" + with_drawer + "' --open-drawer").status, 0);
