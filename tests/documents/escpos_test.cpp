@@ -295,6 +295,36 @@ TEST_F(EscPosTest, DeviceFileAndQueueOutput) {
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.message.find("could not be opened"), std::string::npos) << missing.message;
 
+  // The queue's print command is run with the job on its input; one that
+  // hangs is stopped at the deadline. A stand-in lp first on PATH plays it.
+  std::string bin = root() + "/bin";
+  std::filesystem::create_directories(bin);
+  std::string old_path = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  struct Case {
+    const char* name;
+    std::string script;
+    bool ok;
+    const char* says;
+  } cases[] = {
+      {"takes the job", "printf '%s ' \"$@\" > " + bin + "/args; cat > " + bin + "/job", true, ""},
+      {"refuses it", "cat > /dev/null; exit 1", false, "refused the job"},
+      {"hangs", "exec sleep 20", false, "did not take the job within 3 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(bin + "/lp", "#!/bin/sh\n" + c.script + "\n");
+    std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+    auto start = std::chrono::steady_clock::now();
+    OutputResult sent = SendToPrinterQueue("Counter", std::string("\x1b@job\0end", 9));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_EQ(sent.ok, c.ok) << sent.message;
+    EXPECT_NE(sent.message.find(c.says), std::string::npos) << sent.message;
+  }
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(testing::ReadFile(bin + "/args"), "-s -d Counter -o raw ");
+  EXPECT_EQ(testing::ReadFile(bin + "/job"), std::string("\x1b@job\0end", 9));
+
   // A queue the print system does not have is refused, within the deadline.
   OutputResult queue = SendToPrinterQueue("zentil-no-such-queue", "x");
   EXPECT_FALSE(queue.ok);
