@@ -10,14 +10,21 @@
 namespace zentil {
 
 void RunPrinterJob(QWidget* owner, std::function<OutputResult()> job) {
+  // One job at a time, in the order they were started: two receipts sent to
+  // one device file at once would print interleaved. The pool belongs to the
+  // application, which waits for it when it ends.
+  static QThreadPool* const printer_thread = [] {
+    auto* pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(1);
+    return pool;
+  }();
   QPointer<QWidget> guard(owner);
-  // The global pool is waited for when the application ends, so the job
-  // never outlives the object it reports to.
-  QThreadPool::globalInstance()->start([guard, job = std::move(job)] {
+  printer_thread->start([guard, job = std::move(job)] {
     OutputResult result = job();
-    if (result.ok) return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (result.ok || application == nullptr) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        application,
         [guard, message = result.message] {
           if (guard.isNull()) return;
           QtPrompter(guard.data()).Tell(kReceiptPrinterTitle, message, PromptIcon::kWarning);

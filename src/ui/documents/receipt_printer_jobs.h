@@ -1,7 +1,7 @@
 // Receipt printer work from the desktop: each job (a receipt, the drawer)
-// runs on a pooled thread so no window waits on a printer; a failure comes
-// back to the user-interface thread as a message box while the window that
-// started the job is still open. UI thread only.
+// runs on the printer's own thread, one after another, so no window waits on
+// a printer; a failure comes back to the user-interface thread as a message
+// box while the window that started the job is still open. UI thread only.
 #ifndef ZENTIL_UI_DOCUMENTS_RECEIPT_PRINTER_JOBS_H_
 #define ZENTIL_UI_DOCUMENTS_RECEIPT_PRINTER_JOBS_H_
 
