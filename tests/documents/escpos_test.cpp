@@ -155,6 +155,26 @@ TEST_F(EscPosTest, PlainSaleRendersByteForByteAtBothWidths) {
   }
 }
 
+TEST_F(EscPosTest, FontBSelectsTheSmallFontAndItsWiderLines) {
+  testing::StoreSale(data_folder(), testing::PlainSale());
+  Record printer;
+  printer.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptPrinterRecord);
+  printer.SetFlag(kPrinterFontBKey, true);
+  ASSERT_TRUE(printer.Flush());
+  struct Case {
+    const char* width;
+    size_t columns;
+  } cases[] = {{"2.25", 42}, {"3.0", 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    SetReceipt("SmallPaperWidth", c.width);
+    std::string bytes = Render("10000");
+    EXPECT_EQ(bytes.rfind(std::string("\x1b@\x1bM\x01", 5), 0), 0u);
+    EXPECT_NE(bytes.find(std::string(c.columns, '-') + "\n"), std::string::npos);
+    EXPECT_EQ(bytes.find(std::string(c.columns + 1, '-')), std::string::npos);
+  }
+}
+
 // The printed text without commands: ESC/GS sequences dropped, so the
 // words can be compared with the PDF's.
 std::string PrintedText(const std::string& bytes) {
