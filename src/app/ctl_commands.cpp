@@ -8,12 +8,13 @@
 #include <map>
 
 #include "app/backup.h"
-#include "app/report_command.h"
 #include "app/import_command.h"
+#include "app/report_command.h"
 #include "app/request_client.h"
 #include "app/restore.h"
 #include "app/serve_command.h"
 #include "app/till_command.h"
+#include "documents/escpos_print.h"
 #include "documents/receipt_pdf.h"
 #include "log/activity_log.h"
 #include "money/data_folder.h"
@@ -381,12 +382,27 @@ int Request(const Io& io, const std::vector<std::string>& args) {
   return result < 0 ? -result : result;
 }
 
+// Writes `bytes` to `path` as they are (printer commands are binary).
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
 int Receipt(const Io& io, const std::string& folder, const std::vector<std::string>& args) {
-  std::string code, pdf;
+  std::string code, pdf, escpos, printer;
+  bool open_drawer = false;
   ReceiptOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--pdf" && i + 1 < args.size()) {
       pdf = args[++i];
+    } else if (args[i] == "--escpos" && i + 1 < args.size()) {
+      escpos = args[++i];
+    } else if (args[i] == "--printer" && i + 1 < args.size()) {
+      printer = args[++i];
+    } else if (args[i] == "--open-drawer") {
+      open_drawer = true;
     } else if (args[i] == "--refund") {
       options.refund = true;
     } else if (args[i] == "--store-copy") {
@@ -394,12 +410,31 @@ int Receipt(const Io& io, const std::string& folder, const std::vector<std::stri
     } else if (code.empty() && args[i].rfind("--", 0) != 0) {
       code = args[i];
     } else {
-      return Fail(io, "receipt takes CODE --pdf FILE [--refund] [--store-copy]");
+      return Fail(io,
+                  "receipt takes CODE --pdf FILE | --escpos FILE | --printer NAME [--refund] "
+                  "[--store-copy] [--open-drawer]");
     }
   }
-  if (code.empty() || pdf.empty()) return Fail(io, "receipt needs CODE and --pdf FILE");
-  ReceiptPdfResult result = WriteReceiptPdf(folder, code, options, pdf);
-  if (!result.ok) return Fail(io, result.message);
+  if (code.empty() || (pdf.empty() && escpos.empty() && printer.empty())) {
+    return Fail(io, "receipt needs CODE and --pdf FILE, --escpos FILE or --printer NAME");
+  }
+  if (!pdf.empty()) {
+    ReceiptPdfResult result = WriteReceiptPdf(folder, code, options, pdf);
+    if (!result.ok) return Fail(io, result.message);
+  }
+  if (!escpos.empty() || !printer.empty()) {
+    std::string bytes, message;
+    if (!RenderStoredReceipt(folder, code, options, open_drawer, &bytes, &message)) {
+      return Fail(io, message);
+    }
+    if (!escpos.empty() && !WriteWholeFile(escpos, bytes)) {
+      return Fail(io, "cannot write \"" + escpos + "\"");
+    }
+    if (!printer.empty()) {
+      OutputResult sent = SendToReceiptPrinter(PrinterNamed(printer), bytes);
+      if (!sent.ok) return Fail(io, sent.message);
+    }
+  }
   return 0;
 }
 
@@ -454,8 +489,8 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
     if (!folder_path.empty() && !IsDirectory(folder_path)) {
       return Fail(io, "no data folder at \"" + folder_path + "\"");
     }
-    return RunSummaryCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path,
-                             out, err);
+    return RunSummaryCommand(args, folder_path.empty() ? ActiveBusinessFolder() : folder_path, out,
+                             err);
   }
   if (command == "report") {
     if (!folder_path.empty() && !IsDirectory(folder_path)) {

@@ -48,10 +48,10 @@ const std::vector<Menu>& MainMenu() {
                           Item(kCmdRestaurantTables, "Tables")};
     view.entries.push_back(restaurant);
     all.push_back(view);
-    all.push_back(
-        {"&Tools",
-         {Item(kCmdBackUpData, "&Back Up Data..."), Item(kCmdRestoreData, "&Restore Data..."),
-          Item(kCmdRefunds, "Refunds"), Item(kCmdOptions, "&Options...")}});
+    all.push_back({"&Tools",
+                   {Item(kCmdBackUpData, "&Back Up Data..."),
+                    Item(kCmdRestoreData, "&Restore Data..."), Item(kCmdRefunds, "Refunds"),
+                    Item(kCmdOpenDrawer, "Open &Drawer"), Item(kCmdOptions, "&Options...")}});
     return all;
   }();
   return menus;
@@ -136,6 +136,7 @@ bool CommandEnabled(int id, const StaffActor& actor) {
       return MayPerform(actor, StaffAction::kViewLists);
     // Administrators.
     case kCmdToolbarAdministration:
+    case kCmdOpenDrawer:
       return actor.administrator();
     case kCmdReportTransactions:
     case kCmdReportSalespeople:

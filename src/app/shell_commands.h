@@ -52,6 +52,7 @@ enum Command : int {
   kCmdBackUpData = 6002,
   kCmdRestoreData = 6003,
   kCmdExplorerBar = 6004,
+  kCmdOpenDrawer = 6005,
   kCmdToolbarAdministration = 7001,
   kCmdToolbarTransaction = 7002,
   kCmdRefunds = 7003,

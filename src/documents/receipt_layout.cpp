@@ -21,40 +21,11 @@ constexpr size_t kCouponNameLimit = 63;
 constexpr char kMultipleCoupons[] = "Multiple Coupons";
 constexpr Money kRollTotalLimit = 99999;  // wider line totals need the three-column set
 
-enum Align { kLeft = 0, kRight = 1, kCentre = 2 };
-
-struct Column {
-  Caption caption;
-  double nominal;  // in 10/144 inch
-  Align align;
-};
-
-std::vector<Column> ColumnsOf(ReceiptColumns set) {
-  switch (set) {
-    case ReceiptColumns::kFullWithDiscount:
-      return {{Caption::kQuantityCol, 10, kRight},   {Caption::kItemCodeCol, 10, kLeft},
-              {Caption::kDescriptionCol, 18, kLeft}, {Caption::kUnitPriceCol, 15, kRight},
-              {Caption::kDiscountCol, 15, kRight},   {Caption::kLineTotalCol, 15, kRight}};
-    case ReceiptColumns::kFull:
-      return {{Caption::kQuantityCol, 10, kRight},
-              {Caption::kItemCodeCol, 10, kLeft},
-              {Caption::kDescriptionCol, 20, kLeft},
-              {Caption::kUnitPriceCol, 20, kRight},
-              {Caption::kLineTotalCol, 20, kRight}};
-    case ReceiptColumns::kRoll:
-      return {{Caption::kQuantityCol, 4, kLeft},
-              {Caption::kDescriptionCol, 5, kLeft},
-              {Caption::kUnitPriceCol, 7, kLeft},
-              {Caption::kLineTotalCol, 9, kRight}};
-    case ReceiptColumns::kRollLargeTotals:
-      return {{Caption::kQuantityCol, 4, kLeft},
-              {Caption::kDescriptionCol, 11, kLeft},
-              {Caption::kLineTotalCol, 14, kRight}};
-    case ReceiptColumns::kRollNarrow:
-      return {{Caption::kDescriptionCol, 5, kLeft}, {Caption::kLineTotalCol, 11, kRight}};
-  }
-  return {};
-}
+using Align = CellAlign;
+constexpr Align kLeft = CellAlign::kLeft;
+constexpr Align kRight = CellAlign::kRight;
+constexpr Align kCentre = CellAlign::kCentre;
+using Column = ReceiptColumn;
 
 // Whether an item line's stored discount takes something off ("0", an empty
 // field and "0.000000" do not).
@@ -91,11 +62,157 @@ std::time_t StoredDate(const std::string& text) {
   return std::mktime(&fields);
 }
 
-struct TotalsRow {
-  std::string caption;
-  std::string amount;
-  bool summary = false;
-};
+}  // namespace
+
+std::vector<ReceiptColumn> ReceiptColumnsOf(ReceiptColumns set) {
+  switch (set) {
+    case ReceiptColumns::kFullWithDiscount:
+      return {{Caption::kQuantityCol, 10, kRight},   {Caption::kItemCodeCol, 10, kLeft},
+              {Caption::kDescriptionCol, 18, kLeft}, {Caption::kUnitPriceCol, 15, kRight},
+              {Caption::kDiscountCol, 15, kRight},   {Caption::kLineTotalCol, 15, kRight}};
+    case ReceiptColumns::kFull:
+      return {{Caption::kQuantityCol, 10, kRight},
+              {Caption::kItemCodeCol, 10, kLeft},
+              {Caption::kDescriptionCol, 20, kLeft},
+              {Caption::kUnitPriceCol, 20, kRight},
+              {Caption::kLineTotalCol, 20, kRight}};
+    case ReceiptColumns::kRoll:
+      return {{Caption::kQuantityCol, 4, kLeft},
+              {Caption::kDescriptionCol, 5, kLeft},
+              {Caption::kUnitPriceCol, 7, kLeft},
+              {Caption::kLineTotalCol, 9, kRight}};
+    case ReceiptColumns::kRollLargeTotals:
+      return {{Caption::kQuantityCol, 4, kLeft},
+              {Caption::kDescriptionCol, 11, kLeft},
+              {Caption::kLineTotalCol, 14, kRight}};
+    case ReceiptColumns::kRollNarrow:
+      return {{Caption::kDescriptionCol, 5, kLeft}, {Caption::kLineTotalCol, 11, kRight}};
+  }
+  return {};
+}
+
+ReceiptItemRows BuildReceiptItemRows(const ReceiptContext& context, const Record& t,
+                                     ReceiptColumns set) {
+  ReceiptItemRows out;
+  auto money = [&](Money amount) { return FormatMoney(context.currency, amount); };
+  int count = GetItemCount(t);
+  for (int i = 0; i < count; ++i) {
+    bool coupon = IsCouponLine(t, i);
+    std::string quantity = FormatQuantity(context.currency, GetItemQty(t, i));
+    std::string description = GetItemDescription(t, i);
+    std::string unit_price, discount, total;
+    if (coupon) {
+      unit_price = GetItemDiscountType(t, i) == kLineDiscountPercent
+                       ? Percent(ParseStoredDouble(GetItemDiscount(t, i)))
+                       : money(CouponDiscountAsMoney(t, i, context.currency.currency_digits));
+      out.coupon_name = out.coupon_name.empty() ? CutChars(description, kCouponNameLimit)
+                                                : std::string(kMultipleCoupons);
+    } else {
+      unit_price = money(GetItemUnitValue(t, i));
+      total = money(GetItemLineTotal(t, i));
+      if (HasDiscount(t, i)) {
+        std::string stored = GetItemDiscount(t, i);
+        discount = GetItemDiscountType(t, i) == kLineDiscountPercent
+                       ? Percent(ParseStoredDouble(stored))
+                       : money(static_cast<Money>(ParseStoredDouble(stored)));
+      }
+    }
+    switch (set) {
+      case ReceiptColumns::kFullWithDiscount:
+        out.cells.push_back(
+            {quantity, GetItemCode(t, i), description, unit_price, discount, total});
+        break;
+      case ReceiptColumns::kFull:
+        out.cells.push_back({quantity, GetItemCode(t, i), description, unit_price, total});
+        break;
+      case ReceiptColumns::kRoll:
+        out.cells.push_back({quantity, description, unit_price, total});
+        break;
+      case ReceiptColumns::kRollLargeTotals:
+        out.cells.push_back({quantity, description + " @" + unit_price, total});
+        break;
+      case ReceiptColumns::kRollNarrow:
+        out.cells.push_back(
+            {quantity + " " + CutChars(description, 31) + " @(" + unit_price + ")", total});
+        break;
+    }
+  }
+  return out;
+}
+
+std::vector<ReceiptTotalsRow> BuildReceiptTotalsRows(const ReceiptContext& context, const Record& t,
+                                                     const std::string& coupon_name) {
+  auto money = [&](Money amount) { return FormatMoney(context.currency, amount); };
+  auto cap = [&](Caption which) { return context.settings.caption(which); };
+  std::vector<ReceiptTotalsRow> rows;
+  Money taxes[3];
+  bool any_tax = false;
+  for (int k = 0; k < 3; ++k) {
+    taxes[k] = t.GetInt64(kTaxAmountFields[k]);
+    any_tax = any_tax || taxes[k] != 0;
+  }
+  Money coupons = t.GetInt64(kCouponSavingsField);
+  if (any_tax || coupons != 0) {
+    rows.push_back({cap(Caption::kSubtotal), money(GetSubTotalWithFallback(t))});
+  }
+  Money shipping = t.GetInt64(kShippingCostField);
+  if (shipping != 0) rows.push_back({cap(Caption::kShipping), money(shipping)});
+  if (coupons != 0) {
+    std::string caption = cap(Caption::kCouponSavings);
+    if (!coupon_name.empty()) caption += " (" + coupon_name + ")";
+    rows.push_back({caption, money(coupons)});
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (taxes[k] != 0) rows.push_back({context.tax_names[k], money(taxes[k])});
+  }
+  rows.push_back({cap(Caption::kTotalAmount), money(GetTotal(t)), true});
+  if (GetStatus(t) == kStatusPaid) {
+    int pay_count = GetPayCount(t);
+    if (pay_count > 0) {
+      Money rounding = t.GetInt64(kRoundingAmtField);
+      if (rounding != 0) rows.push_back({cap(Caption::kRounding), money(rounding)});
+      for (int i = 0; i < pay_count; ++i) {
+        std::string caption = GetPaymentMethod(t, i);
+        std::string reference = GetPaymentRef(t, i);
+        if (!reference.empty()) caption += " (Ref: " + reference + ")";
+        rows.push_back({caption, money(GetAmountTendered(t, i))});
+      }
+    } else {
+      rows.push_back({cap(Caption::kAmountTendered), money(GetAmountTendered(t, -1))});
+    }
+    rows.push_back({cap(Caption::kChange), money(t.GetInt64(kChangeGivenField))});
+  }
+  return rows;
+}
+
+ReceiptRollDetails BuildReceiptRollDetails(const ReceiptContext& context, const Record& t,
+                                           const ReceiptOptions& options) {
+  const ReceiptSettings& settings = context.settings;
+  ReceiptRollDetails details;
+  if (settings.show_name) details.salesperson = t.GetText(kSalesPersonField);
+  const std::string& number_caption =
+      settings.caption(options.refund ? Caption::kRefundNumber : Caption::kTransactionNumber);
+  details.number = number_caption + ": " + t.key();
+  details.number_short = "#" + t.key();
+  if (options.refund) {
+    std::string reference = t.GetText(kOriginalTranKeyField);
+    details.reference = settings.caption(Caption::kTransactionReference) + ": " + reference;
+    details.reference_short = "##" + reference;
+  }
+  details.date = FormatPrintedDate(context.currency, StoredDate(t.GetText(kDateField)));
+  details.time = t.GetText(kTimeField);
+  constexpr int kUnits = 72;
+  MeasureSurface measure(static_cast<int>(settings.small_paper_width * kUnits + 0.5), 1000000,
+                         kUnits);
+  PageBox box = MarginBox(measure, settings.small_margin_sides, settings.small_margin_top_bottom,
+                          settings.small_paper_width);
+  measure.SetFont(DocumentFont(11));
+  details.number_fits = measure.MeasureText(details.number) <= box.HalfWidth();
+  details.reference_fits = measure.MeasureText(details.reference) <= box.HalfWidth();
+  return details;
+}
+
+namespace {
 
 class ReceiptPainter {
  public:
@@ -139,7 +256,6 @@ class ReceiptPainter {
  private:
   const std::string& Cap(Caption which) const { return settings_.caption(which); }
   double Line(double points) const { return LineHeight(upi_, points); }
-  std::string Money(zentil::Money amount) const { return FormatMoney(c_.currency, amount); }
 
   void NewPage() {
     if (!roll_) DrawPageNumber();
@@ -162,7 +278,7 @@ class ReceiptPainter {
     s_.DrawText((s_.PageWidth() - width) / 2,
                 s_.PageHeight() - box_.Inches(0.25) - FontHeight(upi_, 10), text);
   }
-  void DrawAligned(const std::string& text, double left, double width, int align, double y) {
+  void DrawAligned(const std::string& text, double left, double width, Align align, double y) {
     double x = left;
     double text_width = s_.MeasureText(text);
     if (align == kRight) x = left + width - text_width;
@@ -226,67 +342,17 @@ class ReceiptPainter {
     auto fitted = [&](const std::string& full, const std::string& short_form) {
       return s_.MeasureText(full) > half ? short_form : full;
     };
-    if (settings_.show_name) s_.DrawText(box_.left, y_, t_.GetText(kSalesPersonField));
-    const std::string& number_caption =
-        Cap(options_.refund ? Caption::kRefundNumber : Caption::kTransactionNumber);
-    DrawRightHalf(fitted(number_caption + ": " + Number(), "#" + Number()), y_);
+    ReceiptRollDetails details = BuildReceiptRollDetails(c_, t_, options_);
+    if (!details.salesperson.empty()) s_.DrawText(box_.left, y_, details.salesperson);
+    DrawRightHalf(fitted(details.number, details.number_short), y_);
     y_ += Line(11);
     if (options_.refund) {
-      std::string reference = t_.GetText(kOriginalTranKeyField);
-      DrawRightHalf(
-          fitted(Cap(Caption::kTransactionReference) + ": " + reference, "##" + reference), y_);
+      DrawRightHalf(fitted(details.reference, details.reference_short), y_);
       y_ += Line(11);
     }
-    s_.DrawText(box_.left, y_, FormatPrintedDate(c_.currency, StoredDate(t_.GetText(kDateField))));
-    DrawRightHalf(t_.GetText(kTimeField), y_);
+    s_.DrawText(box_.left, y_, details.date);
+    DrawRightHalf(details.time, y_);
     y_ += Line(11);
-  }
-
-  // The cells of every line for the chosen column set; keeps the coupon name.
-  std::vector<std::vector<std::string>> ItemRows(ReceiptColumns set) {
-    std::vector<std::vector<std::string>> rows;
-    int count = GetItemCount(t_);
-    for (int i = 0; i < count; ++i) {
-      bool coupon = IsCouponLine(t_, i);
-      std::string quantity = FormatQuantity(c_.currency, GetItemQty(t_, i));
-      std::string description = GetItemDescription(t_, i);
-      std::string unit_price, discount, total;
-      if (coupon) {
-        unit_price = GetItemDiscountType(t_, i) == kLineDiscountPercent
-                         ? Percent(ParseStoredDouble(GetItemDiscount(t_, i)))
-                         : Money(CouponDiscountAsMoney(t_, i, c_.currency.currency_digits));
-        coupon_name_ = coupon_name_.empty() ? CutChars(description, kCouponNameLimit)
-                                            : std::string(kMultipleCoupons);
-      } else {
-        unit_price = Money(GetItemUnitValue(t_, i));
-        total = Money(GetItemLineTotal(t_, i));
-        if (HasDiscount(t_, i)) {
-          std::string stored = GetItemDiscount(t_, i);
-          discount = GetItemDiscountType(t_, i) == kLineDiscountPercent
-                         ? Percent(ParseStoredDouble(stored))
-                         : Money(static_cast<zentil::Money>(ParseStoredDouble(stored)));
-        }
-      }
-      switch (set) {
-        case ReceiptColumns::kFullWithDiscount:
-          rows.push_back({quantity, GetItemCode(t_, i), description, unit_price, discount, total});
-          break;
-        case ReceiptColumns::kFull:
-          rows.push_back({quantity, GetItemCode(t_, i), description, unit_price, total});
-          break;
-        case ReceiptColumns::kRoll:
-          rows.push_back({quantity, description, unit_price, total});
-          break;
-        case ReceiptColumns::kRollLargeTotals:
-          rows.push_back({quantity, description + " @" + unit_price, total});
-          break;
-        case ReceiptColumns::kRollNarrow:
-          rows.push_back(
-              {quantity + " " + CutChars(description, 31) + " @(" + unit_price + ")", total});
-          break;
-      }
-    }
-    return rows;
   }
 
   void DrawRow(const std::vector<std::string>& cells, const std::vector<Align>& aligns, bool bold,
@@ -359,8 +425,10 @@ class ReceiptPainter {
 
   void DrawItems() {
     ReceiptColumns set = ChooseReceiptColumns(settings_, t_);
-    std::vector<Column> columns = ColumnsOf(set);
-    std::vector<std::vector<std::string>> rows = ItemRows(set);
+    std::vector<Column> columns = ReceiptColumnsOf(set);
+    ReceiptItemRows items = BuildReceiptItemRows(c_, t_, set);
+    coupon_name_ = items.coupon_name;
+    const std::vector<std::vector<std::string>>& rows = items.cells;
     SizeColumns(columns, rows, box_.left, box_.Width(), true);
     std::vector<Align> aligns;
     header_.clear();
@@ -386,44 +454,7 @@ class ReceiptPainter {
   }
 
   void DrawTotals() {
-    std::vector<TotalsRow> rows;
-    zentil::Money taxes[3];
-    bool any_tax = false;
-    for (int k = 0; k < 3; ++k) {
-      taxes[k] = t_.GetInt64(kTaxAmountFields[k]);
-      any_tax = any_tax || taxes[k] != 0;
-    }
-    zentil::Money coupons = t_.GetInt64(kCouponSavingsField);
-    if (any_tax || coupons != 0) {
-      rows.push_back({Cap(Caption::kSubtotal), Money(GetSubTotalWithFallback(t_))});
-    }
-    zentil::Money shipping = t_.GetInt64(kShippingCostField);
-    if (shipping != 0) rows.push_back({Cap(Caption::kShipping), Money(shipping)});
-    if (coupons != 0) {
-      std::string caption = Cap(Caption::kCouponSavings);
-      if (!coupon_name_.empty()) caption += " (" + coupon_name_ + ")";
-      rows.push_back({caption, Money(coupons)});
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (taxes[k] != 0) rows.push_back({c_.tax_names[k], Money(taxes[k])});
-    }
-    rows.push_back({Cap(Caption::kTotalAmount), Money(GetTotal(t_)), true});
-    if (GetStatus(t_) == kStatusPaid) {
-      int pay_count = GetPayCount(t_);
-      if (pay_count > 0) {
-        zentil::Money rounding = t_.GetInt64(kRoundingAmtField);
-        if (rounding != 0) rows.push_back({Cap(Caption::kRounding), Money(rounding)});
-        for (int i = 0; i < pay_count; ++i) {
-          std::string caption = GetPaymentMethod(t_, i);
-          std::string reference = GetPaymentRef(t_, i);
-          if (!reference.empty()) caption += " (Ref: " + reference + ")";
-          rows.push_back({caption, Money(GetAmountTendered(t_, i))});
-        }
-      } else {
-        rows.push_back({Cap(Caption::kAmountTendered), Money(GetAmountTendered(t_, -1))});
-      }
-      rows.push_back({Cap(Caption::kChange), Money(t_.GetInt64(kChangeGivenField))});
-    }
+    std::vector<ReceiptTotalsRow> rows = BuildReceiptTotalsRows(c_, t_, coupon_name_);
 
     double nominal = roll_ ? 8 : 17;
     std::vector<Column> columns = {{Caption::kSubtotal, nominal, kRight},
@@ -433,7 +464,7 @@ class ReceiptPainter {
     // what the amounts leave.
     double padding = 2 * box_.Inches(kCellPaddingInches);
     double widest_caption = 0, widest_amount = 0;
-    for (const TotalsRow& row : rows) {
+    for (const ReceiptTotalsRow& row : rows) {
       s_.SetFont(DocumentFont(10, row.summary));
       widest_caption = std::max(widest_caption, s_.MeasureText(row.caption));
       widest_amount = std::max(widest_amount, s_.MeasureText(row.amount));
@@ -448,7 +479,7 @@ class ReceiptPainter {
       lefts_[1] = lefts_[0] + widths_[0];
     }
     std::vector<Align> aligns = {kRight, kRight};
-    for (const TotalsRow& row : rows) {
+    for (const ReceiptTotalsRow& row : rows) {
       if (row.summary) {
         Fit(Line(10) + 1);
         s_.DrawLine(totals_left_, y_, box_.right, y_);
@@ -465,7 +496,7 @@ class ReceiptPainter {
   }
 
   void DrawBlock(const std::vector<std::string>& lines, const SurfaceFont& font, double left,
-                 double width, int align, double y) {
+                 double width, Align align, double y) {
     s_.SetFont(font);
     double height = Line(font.size_points);
     for (const std::string& line : lines) {
@@ -484,14 +515,14 @@ class ReceiptPainter {
     SurfaceFont footer_font = settings_.footer_font_size == kFontSizeSmall ? DocumentFont(10, true)
                                                                            : DocumentFont(11, true);
     double half = box_.HalfWidth();
-    int notes_align = align_of(settings_.notes_align);
+    Align notes_align = align_of(settings_.notes_align);
     double notes_left = notes_align == kLeft    ? box_.left
                         : notes_align == kRight ? box_.right - half
                                                 : box_.left + (box_.Width() - half) / 2;
     std::vector<std::string> notes;
     if (!options_.store_copy) notes = Wrapped(settings_.notes_text, notes_font, half);
     std::vector<std::string> footer;
-    int footer_align = align_of(settings_.footer_align);
+    Align footer_align = align_of(settings_.footer_align);
     if (options_.store_copy) {
       footer = {Cap(Caption::kStoreCopy)};
       footer_align = kCentre;

@@ -5,6 +5,7 @@
 #define ZENTIL_DOCUMENTS_RECEIPT_LAYOUT_H_
 
 #include <string>
+#include <vector>
 
 #include "documents/receipt_settings.h"
 #include "documents/surface.h"
@@ -26,6 +27,50 @@ struct ReceiptOptions {
   bool refund = false;      // `transaction` is a refund record
   bool store_copy = false;  // the shop's copy: "STORE COPY" instead of notes and footer
 };
+
+// The receipt's rows as text, shared by the page layout below and the
+// receipt printer's character layout, so both print the same words.
+enum class CellAlign { kLeft, kRight, kCentre };
+
+struct ReceiptColumn {
+  Caption caption;
+  double nominal;  // width in 10/144 inch on a page
+  CellAlign align;
+};
+std::vector<ReceiptColumn> ReceiptColumnsOf(ReceiptColumns set);
+
+struct ReceiptItemRows {
+  std::vector<std::vector<std::string>> cells;  // one row per line, one cell per column
+  std::string coupon_name;                      // the coupon's name, "Multiple Coupons" or empty
+};
+ReceiptItemRows BuildReceiptItemRows(const ReceiptContext& context, const Record& transaction,
+                                     ReceiptColumns set);
+
+struct ReceiptTotalsRow {
+  std::string caption;
+  std::string amount;
+  bool summary = false;  // the total: bold, with a rule above
+};
+// Subtotal, shipping, coupons, taxes, the total and, for a paid sale, the
+// rounding, the payments and the change.
+std::vector<ReceiptTotalsRow> BuildReceiptTotalsRows(const ReceiptContext& context,
+                                                     const Record& transaction,
+                                                     const std::string& coupon_name);
+
+// The details under the company block of a roll receipt. The number and the
+// reference come in a long form and a short one for when the long one does
+// not fit half the width; the *_fits flags say whether the long form fits
+// half the roll in the PDF's metrics, so other renderings can choose alike.
+struct ReceiptRollDetails {
+  std::string salesperson;  // empty unless the settings show the name
+  std::string number, number_short;
+  std::string reference, reference_short;  // empty unless a refund
+  std::string date, time;
+  bool number_fits = true;
+  bool reference_fits = true;
+};
+ReceiptRollDetails BuildReceiptRollDetails(const ReceiptContext& context, const Record& transaction,
+                                           const ReceiptOptions& options);
 
 // Draws the receipt, closing each page with EndPage. Returns the y below the
 // last thing drawn on the last page (for sizing a roll).

@@ -34,23 +34,25 @@ size_t Utf8CharLength(std::string_view text) {
   return length;
 }
 
+uint32_t Utf8CodePointAt(std::string_view text, size_t* length) {
+  *length = Utf8CharLength(text);
+  if (text.empty()) return 0;
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  if (*length == 1) return lead;  // ASCII, or a stray byte taken as Latin 1
+  uint32_t code_point = lead & (0xFF >> (*length + 1));
+  for (size_t i = 1; i < *length; ++i) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  }
+  return code_point;
+}
+
 std::string ToWinAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   size_t pos = 0;
   while (pos < utf8.size()) {
-    size_t length = Utf8CharLength(utf8.substr(pos));
-    unsigned char lead = static_cast<unsigned char>(utf8[pos]);
-    uint32_t code_point;
-    if (length == 1) {
-      code_point = lead;  // ASCII, or a stray byte taken as Latin 1
-    } else {
-      code_point = lead & (0xFF >> (length + 1));
-      for (size_t i = 1; i < length; ++i) {
-        code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
-      }
-    }
-    out.push_back(ByteFor(code_point));
+    size_t length;
+    out.push_back(ByteFor(Utf8CodePointAt(utf8.substr(pos), &length)));
     pos += length;
   }
   return out;

@@ -3,6 +3,7 @@
 #ifndef ZENTIL_DOCUMENTS_WIN_ANSI_H_
 #define ZENTIL_DOCUMENTS_WIN_ANSI_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string ToWinAnsi(std::string_view utf8);
 // The byte length of the UTF-8 character that starts at `text[0]` (1 for an
 // empty or malformed start).
 size_t Utf8CharLength(std::string_view text);
+
+// The code point of the UTF-8 character that starts `text`, with its byte
+// length in `*length` (a malformed byte is taken as Latin 1, length 1).
+uint32_t Utf8CodePointAt(std::string_view text, size_t* length);
 
 }  // namespace zentil
 

@@ -211,6 +211,7 @@ TEST_F(StartupTest, CommandsFollowTheLogonLevel) {
       {kCmdOptions, false, false, true},
       {kCmdBackUpData, false, false, true},
       {kCmdRestoreData, false, false, true},
+      {kCmdOpenDrawer, false, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandEnabled(c.id, nobody), c.nobody) << c.id;

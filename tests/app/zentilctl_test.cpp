@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "documents/escpos_receipt.h"
+#include "documents/fake_printer.h"
+#include "documents/receipt_fixture.h"
+#include "money/data_folder.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/program_run.h"
@@ -44,6 +48,31 @@ TEST_F(ZentilctlTest, SetWritesTheRecordFormatAndGetReadsItBack) {
   // A later set merges: the untouched field stays, the value splits at the first '='.
   ASSERT_EQ(Ctl(Folder() + "set Items A1 Qty=a=b").status, 0);
   EXPECT_EQ(ReadFile(data_folder() + "/Items/A1.dat"), "Name=Joe%27s%20Caf%C3%A9&Qty=a%3Db");
+}
+
+TEST_F(ZentilctlTest, ReceiptGoesToAFileOrANamedPrinterAsPrinterCommands) {
+  DataFolder business(data_folder());             // the first-run settings
+  for (const char* table : {"Items", "Staff"}) {  // with Misc and Transactions: a data folder
+    std::filesystem::create_directories(data_folder() + "/" + table);
+  }
+  testing::StoreSale(data_folder(), testing::PlainSale());
+  const std::string with_drawer = root() + "/with-drawer.bin", plain = root() + "/plain.bin";
+  ASSERT_EQ(Ctl(Folder() + "receipt 10000 --escpos '" + with_drawer + "' --open-drawer").status, 0);
+  ASSERT_EQ(Ctl(Folder() + "receipt 10000 --escpos '" + plain + "'").status, 0);
+  const std::string bytes = ReadFile(with_drawer);
+  EXPECT_EQ(bytes.rfind("\x1b@" + EscPosDrawerPulse(), 0), 0u);  // paid in cash
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), kEscPosCut);
+  EXPECT_NE(bytes.find("Tea mug"), std::string::npos);
+  EXPECT_EQ(ReadFile(plain).find(EscPosDrawerPulse()), std::string::npos);
+
+  testing::FakePrinter printer;
+  ASSERT_EQ(
+      Ctl(Folder() + "receipt 10000 --printer 127.0.0.1:" + std::to_string(printer.port())).status,
+      0);
+  EXPECT_EQ(printer.Received(), ReadFile(plain));
+
+  EXPECT_NE(Ctl(Folder() + "receipt 99999 --escpos '" + plain + "'").status, 0);
+  EXPECT_NE(Ctl(Folder() + "receipt 10000").status, 0);
 }
 
 TEST_F(ZentilctlTest, ListIsSortedAndDeleteRemoves) {

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "documents/escpos_settings.h"
 #include "money/currency_format.h"
 #include "money/tax_settings.h"
 #include "sales/totals.h"
 #include "sales/transaction_options.h"
 #include "ui/common/balloon.h"
+#include "ui/documents/receipt_option_pages.h"
 #include "ui_test_support.h"
 
 namespace zentil::testing {
@@ -82,6 +84,34 @@ TEST_F(OptionsUiTest, RefusalKeepsTheDialogOpenOnItsPage) {
   EXPECT_EQ(stored.number, 20000);
   EXPECT_EQ(stored.payment_methods, "Cash,Card");
   EXPECT_EQ(stored.card_method, "Card");
+}
+
+TEST_F(OptionsUiTest, ReceiptPrinterPageFollowsTheKindAndStoresTheDrawerMethods) {
+  OptionsDialog dialog(folder(), prompter_);
+  AddReceiptOptionPages(dialog, folder(), prompter_);
+  dialog.show();
+  auto* page = dialog.findChild<ReceiptPrinterOptionsPage*>();
+  ASSERT_NE(page, nullptr);
+  dialog.tabs()->setCurrentWidget(page);
+  EXPECT_FALSE(page->host()->isEnabled());  // a page printer at first
+  page->kind()->setCurrentIndex(static_cast<int>(PrinterKind::kNetwork));
+  EXPECT_TRUE(page->host()->isEnabled());
+  EXPECT_FALSE(page->device()->isEnabled());
+  EXPECT_EQ(page->port()->text(), "9100");
+  dialog.ok_button()->click();
+  EXPECT_EQ(LastBalloonText(), "Enter the printer's host name or IP address.");
+  EXPECT_EQ(dialog.tabs()->currentWidget(), page);
+
+  page->host()->setText("192.168.1.40");
+  ASSERT_EQ(page->drawer_methods()->count(), 3);
+  EXPECT_EQ(page->drawer_methods()->item(0)->checkState(), Qt::Checked);  // Cash
+  page->drawer_methods()->item(2)->setCheckState(Qt::Checked);            // Check
+  dialog.ok_button()->click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ReceiptPrinterSettings stored = LoadReceiptPrinterSettings(data_folder());
+  EXPECT_EQ(stored.kind, PrinterKind::kNetwork);
+  EXPECT_EQ(stored.host, "192.168.1.40");
+  EXPECT_EQ(stored.drawer_methods, (std::vector<std::string>{"Cash", "Check"}));
 }
 
 TEST_F(OptionsUiTest, TaxesPageEditIsUsedByTheNextSale) {

@@ -2,6 +2,10 @@
 // driven through their widgets offscreen: a whole sale from logon to the
 // stored record, refusals shown at their fields, questions answered by the
 // scripted prompter, drafts and the dual screen.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +16,9 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
+#include "documents/escpos_receipt.h"
+#include "documents/escpos_settings.h"
+#include "documents/fake_printer.h"
 #include "people/password.h"
 #include "people/staff.h"
 #include "sales/customer_display.h"
@@ -535,6 +542,65 @@ TEST_F(SalesUiTest, TheCustomerDisplayMirrorsTheSaleAndAsksWhenTheScreenCloses) 
   host.SetDualScreen(false);
   EXPECT_FALSE(host.dual_screen_open());
   EXPECT_FALSE(CustomerWindowMarkedOpen(data_folder()));
+}
+
+// Everything the pole display was sent so far (bounded wait).
+std::string Drain(int master) {
+  std::string got;
+  char buffer[512];
+  pollfd p{master, POLLIN, 0};
+  while (poll(&p, 1, 200) == 1) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+TEST_F(SalesUiTest, ACashSalePrintsOnTheReceiptPrinterOpensTheDrawerAndThePoleFollows) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  FakePrinter printer;
+  Record settings;
+  settings.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptPrinterRecord);
+  settings.SetInt(kPrinterKindKey, static_cast<int>(PrinterKind::kNetwork));
+  settings.SetText(kPrinterHostKey, "127.0.0.1");
+  settings.SetText(kPrinterPortKey, std::to_string(printer.port()));
+  settings.SetText(kPoleDeviceKey, ptsname(master));
+  ASSERT_TRUE(settings.Flush());
+
+  QWidget owner;
+  SalesScreenHost host(folder(), prompter_, &owner);
+  TransactionWindow* window = host.OpenSalesScreen(clerk_);
+  EXPECT_NE(Drain(master).find("      Welcome       "), std::string::npos);
+  Scan(*window, "ABC");
+  std::string ringing = Drain(master);
+  EXPECT_NE(ringing.find("Widget"), std::string::npos) << ringing;
+  EXPECT_NE(ringing.find("Total"), std::string::npos) << ringing;
+
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<PaymentDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    KeyClicks(dialog->amount_edit(), "20");
+    KeyClick(dialog->amount_edit(), Qt::Key_Return);
+    if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+  });
+  window->Pay();
+  ASSERT_EQ(window->screen().sale().code, "10000");
+  std::string paid = Drain(master);
+  EXPECT_NE(paid.find("Change         $0.01"), std::string::npos) << paid;
+
+  // The receipt went to the printer on its own thread, with one pulse.
+  const std::string& bytes = printer.Received();
+  EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
+  EXPECT_NE(bytes.find("Widget"), std::string::npos);
+  EXPECT_EQ(bytes.find(EscPosDrawerPulse()), bytes.rfind(EscPosDrawerPulse()));
+  EXPECT_NE(bytes.find(EscPosDrawerPulse()), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), kEscPosCut);
+  EXPECT_TRUE(prompter_.log().empty());
+  close(master);
 }
 
 }  // namespace

@@ -219,10 +219,102 @@ void ReceiptPrintingOptionsPage::Preview() {
   if (result.saved && previewer_) previewer_(this, folder_.path());
 }
 
+ReceiptPrinterOptionsPage::ReceiptPrinterOptionsPage(const DataFolder& folder, QWidget* parent)
+    : OptionsPage(parent), folder_(folder), form_(OpenReceiptPrinterPage(folder.path())) {
+  setObjectName("ReceiptPrinterOptionsPage");
+  QStringList kinds;
+  for (const char* label : kPrinterKindLabels) kinds << label;
+  kind_ = Choices(kinds, form_.kind, this);
+  queue_ = new QLineEdit(Q(form_.queue), this);
+  device_ = new QLineEdit(Q(form_.device), this);
+  host_ = new QLineEdit(Q(form_.host), this);
+  port_ = new QLineEdit(Q(form_.port), this);
+  font_b_ = new QCheckBox("Print in the printer's small font (Font B)", this);
+  font_b_->setChecked(form_.font_b);
+  drawer_methods_ = new QListWidget(this);
+  for (size_t i = 0; i < form_.methods.size(); ++i) {
+    auto* item = new QListWidgetItem(Q(form_.methods[i]), drawer_methods_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(form_.opens_drawer[i] ? Qt::Checked : Qt::Unchecked);
+  }
+  drawer_methods_->setMaximumHeight(110);
+  pole_device_ = new QLineEdit(Q(form_.pole_device), this);
+  pole_device_->setPlaceholderText("/dev/ttyUSB0");
+  QStringList bauds;
+  for (int baud : kPoleBauds) bauds << QString::number(baud);
+  pole_baud_ = Choices(bauds, form_.pole_baud, this);
+  pole_welcome_ = new QLineEdit(Q(form_.pole_welcome), this);
+  pole_welcome_->setMaxLength(static_cast<int>(kPoleWidth));
+  controls_[kPrinterQueueControl] = queue_;
+  controls_[kPrinterDeviceControl] = device_;
+  controls_[kPrinterHostControl] = host_;
+  controls_[kPrinterPortControl] = port_;
+  controls_[kPoleDeviceControl] = pole_device_;
+  controls_[kPoleWelcomeControl] = pole_welcome_;
+
+  auto* printer = new QGroupBox("Receipt Printer", this);
+  auto* printer_form = new QFormLayout(printer);
+  printer_form->addRow("Send Receipts To:", kind_);
+  printer_form->addRow("Printer Queue:", queue_);
+  printer_form->addRow("Device File:", device_);
+  printer_form->addRow("Host:", host_);
+  printer_form->addRow("Port:", port_);
+  printer_form->addRow(font_b_);
+  auto* drawer = new QGroupBox("Cash Drawer", this);
+  auto* drawer_layout = new QVBoxLayout(drawer);
+  drawer_layout->addWidget(new QLabel("Opens the cash drawer:", drawer));
+  drawer_layout->addWidget(drawer_methods_);
+  auto* pole = new QGroupBox("Pole Display", this);
+  auto* pole_form = new QFormLayout(pole);
+  pole_form->addRow("Device File:", pole_device_);
+  pole_form->addRow("Baud Rate:", pole_baud_);
+  pole_form->addRow("Welcome Line:", pole_welcome_);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(printer);
+  column->addWidget(drawer);
+  column->addWidget(pole);
+  column->addStretch();
+  connect(kind_, &QComboBox::currentIndexChanged, this, &ReceiptPrinterOptionsPage::KindChanged);
+  KindChanged(form_.kind);
+}
+
+void ReceiptPrinterOptionsPage::KindChanged(int kind) {
+  auto which = static_cast<PrinterKind>(kind);
+  queue_->setEnabled(which == PrinterKind::kQueue);
+  device_->setEnabled(which == PrinterKind::kDevice);
+  host_->setEnabled(which == PrinterKind::kNetwork);
+  port_->setEnabled(which == PrinterKind::kNetwork);
+  font_b_->setEnabled(which != PrinterKind::kPage);
+}
+
+ReceiptPrinterPageForm ReceiptPrinterOptionsPage::CurrentForm() const {
+  ReceiptPrinterPageForm form = form_;
+  form.kind = kind_->currentIndex();
+  form.queue = S(queue_->text());
+  form.device = S(device_->text());
+  form.host = S(host_->text());
+  form.port = S(port_->text());
+  form.font_b = font_b_->isChecked();
+  for (int i = 0; i < drawer_methods_->count() && i < static_cast<int>(form.opens_drawer.size());
+       ++i) {
+    form.opens_drawer[i] = drawer_methods_->item(i)->checkState() == Qt::Checked;
+  }
+  form.pole_device = S(pole_device_->text());
+  form.pole_baud = pole_baud_->currentIndex();
+  form.pole_welcome = S(pole_welcome_->text());
+  return form;
+}
+
+PageSaveResult ReceiptPrinterOptionsPage::Save(Prompter&) {
+  return SaveReceiptPrinterPage(folder_.path(), CurrentForm());
+}
+
 void AddReceiptOptionPages(OptionsDialog& dialog, const DataFolder& folder, Prompter& prompter) {
   dialog.AddPage("Receipt", new ReceiptOptionsPage(folder, prompter, dialog.tabs()));
   dialog.AddPage("Receipt Printing",
                  new ReceiptPrintingOptionsPage(folder, prompter, dialog.tabs()));
+  dialog.AddPage("Receipt Printer", new ReceiptPrinterOptionsPage(folder, dialog.tabs()));
 }
 
 }  // namespace zentil

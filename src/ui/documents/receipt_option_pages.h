@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "documents/escpos_settings.h"
 #include "documents/receipt_options.h"
 #include "money/data_folder.h"
 #include "ui/app/options_dialog.h"
@@ -92,7 +93,44 @@ class ReceiptPrintingOptionsPage : public OptionsPage {
   SamplePreviewer previewer_;
 };
 
-// Adds both pages to the options dialog.
+// "Receipt Printer": where receipts go when they are not printed on pages,
+// the printer font, the payment methods that open the cash drawer, and the
+// pole display.
+class ReceiptPrinterOptionsPage : public OptionsPage {
+  Q_OBJECT
+
+ public:
+  ReceiptPrinterOptionsPage(const DataFolder& folder, QWidget* parent = nullptr);
+  PageSaveResult Save(Prompter& prompter) override;
+
+  QComboBox* kind() const { return kind_; }
+  QLineEdit* queue() const { return queue_; }
+  QLineEdit* device() const { return device_; }
+  QLineEdit* host() const { return host_; }
+  QLineEdit* port() const { return port_; }
+  QListWidget* drawer_methods() const { return drawer_methods_; }
+  QLineEdit* pole_device() const { return pole_device_; }
+  QLineEdit* pole_welcome() const { return pole_welcome_; }
+
+ private:
+  ReceiptPrinterPageForm CurrentForm() const;
+  void KindChanged(int kind);
+
+  const DataFolder& folder_;
+  ReceiptPrinterPageForm form_;
+  QComboBox* kind_;
+  QLineEdit* queue_;
+  QLineEdit* device_;
+  QLineEdit* host_;
+  QLineEdit* port_;
+  QCheckBox* font_b_;
+  QListWidget* drawer_methods_;
+  QLineEdit* pole_device_;
+  QComboBox* pole_baud_;
+  QLineEdit* pole_welcome_;
+};
+
+// Adds the three receipt pages to the options dialog.
 void AddReceiptOptionPages(OptionsDialog& dialog, const DataFolder& folder, Prompter& prompter);
 
 }  // namespace zentil

@@ -6,8 +6,10 @@
 #include <QPrinterInfo>
 #include <memory>
 
+#include "documents/escpos_print.h"
 #include "documents/receipt_pdf.h"
 #include "ui/documents/painter_surface.h"
+#include "ui/documents/receipt_printer_jobs.h"
 
 namespace zentil {
 namespace {
@@ -58,6 +60,13 @@ bool PrintReceipt(QWidget* parent, const std::string& folder, const std::string&
                   bool refund) {
   Record transaction;
   if (!OpenReceiptTransaction(folder, code, refund, &transaction)) return false;
+  if (LoadReceiptPrinterSettings(folder).CommandPrinter()) {
+    // A reprint: the receipt printer, without the drawer.
+    RunPrinterJob(parent, [folder, code, refund] {
+      return PrintStoredReceiptTo(folder, code, refund, false);
+    });
+    return true;
+  }
   ReceiptContext context = LoadReceiptContext(folder);
   ReceiptOptions options{.refund = refund, .store_copy = false};
   if (context.settings.print_to_default_printer) {

@@ -11,6 +11,7 @@
 #include "people/privileges.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
+#include "ui/documents/receipt_printer_jobs.h"
 #include "ui/common/qt_text.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/gift_card_dialogs.h"
@@ -283,6 +284,7 @@ void RefundsWindow::ProcessRefund() {
   PaymentDialog dialog(session, this);
   if (dialog.exec() == QDialog::Accepted && screen_.CompleteProcess(session.Outcome())) {
     emit RefundStored(Q(screen_.code()));
+    PrintAfterSale(this, folder_.path(), screen_.code(), true);
   }
   Refresh();
 }

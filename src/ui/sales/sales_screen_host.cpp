@@ -1,5 +1,7 @@
 #include "ui/sales/sales_screen_host.h"
 
+#include "documents/escpos_settings.h"
+#include "log/activity_log.h"
 #include "sales/customer_display.h"
 #include "ui/sales/card_details_dialog.h"
 
@@ -23,6 +25,7 @@ TransactionWindow* SalesScreenHost::OpenSalesScreen(const std::string& staff_key
             &SalesScreenHost::SalespersonChanged);
     connect(window_, &TransactionWindow::Left, this, &SalesScreenHost::SalesScreenLeft);
     connect(window_, &TransactionWindow::SaleStored, this, &SalesScreenHost::SaleStored);
+    OpenPoleDisplay();
   }
   if (!window_->isVisible()) {
     window_->ShowPlaced();
@@ -62,7 +65,30 @@ void SalesScreenHost::SetDualScreen(bool open) {
   }
 }
 
+void SalesScreenHost::OpenPoleDisplay() {
+  ReceiptPrinterSettings settings = LoadReceiptPrinterSettings(folder_.path());
+  pole_welcome_ = settings.pole_welcome;
+  if (settings.pole_device.empty()) {
+    pole_.Close();
+    return;
+  }
+  std::string message;
+  // A display that is missing is noted in the log; the till works without it.
+  if (!pole_.Open(settings.pole_device, settings.pole_baud, &message)) {
+    WriteLog(message, kLogNotable);
+  }
+}
+
+void SalesScreenHost::ShowOnPole() {
+  if (!pole_.is_open()) return;
+  const SaleScreen* screen = window_ != nullptr ? &window_->screen() : nullptr;
+  OutputResult result =
+      pole_.Show(ComposePoleLines(PoleStateOf(screen), folder_.currency(), pole_welcome_));
+  if (!result.ok) WriteLog(result.message, kLogNotable);
+}
+
 void SalesScreenHost::Mirror() {
+  ShowOnPole();
   if (display_ == nullptr) return;
   display_->Mirror(window_ != nullptr ? &window_->screen() : nullptr);
 }
@@ -71,6 +97,7 @@ void SalesScreenHost::SalesScreenLeft() {
   // The window is on its way out; the display no longer mirrors it.
   if (window_ != nullptr) disconnect(window_, nullptr, this, nullptr);
   window_ = nullptr;
+  ShowOnPole();
   if (display_ == nullptr) return;
   display_->Mirror(nullptr);
   if (AskCloseDualScreen(prompter_)) SetDualScreen(false);

@@ -1,7 +1,8 @@
 // What the main window needs of the sales screen: opening it (one at a time)
 // for the logged-on salesperson, following logons both ways, the dual screen
-// (the customer display, "Dual Screen" in the View menu) and closing the
-// screen before the program ends. UI thread.
+// (the customer display, "Dual Screen" in the View menu), the pole display
+// when one is set up, and closing the screen before the program ends. UI
+// thread.
 #ifndef ZENTIL_UI_SALES_SALES_SCREEN_HOST_H_
 #define ZENTIL_UI_SALES_SALES_SCREEN_HOST_H_
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "documents/escpos_pole_display.h"
 #include "money/data_folder.h"
 #include "platform/prompter.h"
 #include "ui/sales/customer_display.h"
@@ -51,6 +53,9 @@ class SalesScreenHost : public QObject {
  private:
   void Mirror();
   void SalesScreenLeft();
+  // The pole display follows the same sale as the customer display.
+  void OpenPoleDisplay();
+  void ShowOnPole();
 
   const DataFolder& folder_;
   Prompter& prompter_;
@@ -58,6 +63,8 @@ class SalesScreenHost : public QObject {
   std::unique_ptr<CardCharger> charger_;  // the payment component, through the card dialog
   QPointer<TransactionWindow> window_;
   QPointer<CustomerDisplay> display_;
+  PoleDisplay pole_;
+  std::string pole_welcome_;
 };
 
 }  // namespace zentil

@@ -17,6 +17,7 @@
 #include "sales/transaction_record.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
+#include "ui/documents/receipt_printer_jobs.h"
 #include "ui/common/qt_text.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/people/customers_window.h"
@@ -550,6 +551,7 @@ void TransactionWindow::Pay() {
   // A sale that cannot be stored is reported by the screen model.
   if (RunModal(dialog) == QDialog::Accepted && screen_.CompletePayment(session.Outcome())) {
     emit SaleStored(Q(screen_.sale().code));
+    PrintAfterSale(this, folder_.path(), screen_.sale().code, false);
   }
   Refresh();
   FocusCodeBox();

@@ -9,9 +9,9 @@
 #include "sales/transaction_record.h"
 #include "store/table.h"
 #include "ui/app/options_dialog.h"
-#include "ui/screenshots/screenshot_camera.h"
 #include "ui/documents/receipt_option_pages.h"
 #include "ui/documents/receipt_printing.h"
+#include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
 namespace {
@@ -26,7 +26,8 @@ void StoreSampleSale(const std::string& folder) {
     company.SetText(kCompanyAddressKey, "12 High Street\r\nMilltown MT 40210");
     company.SetText(kCompanyContactKey, "(555) 010-2233");
   }
-  company.Close();
+  // Closing a record does not save it.
+  if (!company.Flush()) company.Discard();
   Record sale;
   sale.OpenOrNew(TablePath(folder, kTransactionsTable), kSampleCode);
   sale.SetText(kDateField, "2026-03-05");
@@ -64,13 +65,14 @@ void StoreSampleSale(const std::string& folder) {
   SetPaymentMethod(sale, 1, "Cash");
   SetAmountTendered(sale, 1, 2500);
   sale.SetInt64(kChangeGivenField, 461);
-  sale.Close();
+  if (!sale.Flush()) sale.Discard();
 }
 
 void SetRoll(const std::string& folder, bool roll) {
   Record receipt;
   receipt.OpenOrNew(TablePath(folder, kMiscTable), kReceiptRecord);
   receipt.SetInt(kSmallReceiptKey, roll ? 1 : 0);
+  if (!receipt.Flush()) receipt.Discard();
 }
 
 void ShootPreview(ScreenshotCamera& camera, const std::string& folder, const QString& name) {
@@ -101,10 +103,16 @@ int RenderReceiptScreenshots(const QString& folder, const std::string& data_fold
   FirstButtonPrompter prompter;
   OptionsDialog dialog(business, prompter);
   AddReceiptOptionPages(dialog, business, prompter);
-  dialog.tabs()->setCurrentIndex(dialog.tabs()->count() - 2);
-  camera.Shoot(&dialog, "receipt-03-options-receipt");
-  dialog.tabs()->setCurrentIndex(dialog.tabs()->count() - 1);
-  camera.Shoot(&dialog, "receipt-04-options-receipt-printing");
+  const std::pair<const char*, const char*> pages[] = {
+      {"Receipt", "receipt-03-options-receipt"},
+      {"Receipt Printing", "receipt-04-options-receipt-printing"},
+      {"Receipt Printer", "receipt-05-options-receipt-printer"}};
+  for (const auto& [tab, name] : pages) {
+    for (int i = 0; i < dialog.tabs()->count(); ++i) {
+      if (dialog.tabs()->tabText(i) == tab) dialog.tabs()->setCurrentIndex(i);
+    }
+    camera.Shoot(&dialog, name);
+  }
   dialog.hide();
   return camera.written();
 }

@@ -16,6 +16,7 @@
 
 #include "app/businesses.h"
 #include "app/restore.h"
+#include "documents/escpos_print.h"
 #include "log/activity_log.h"
 #include "people/logon.h"
 #include "people/staff.h"
@@ -29,6 +30,7 @@
 #include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
+#include "ui/documents/receipt_printer_jobs.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/reports/report_commands.h"
 #include "ui/restaurant/restaurant_commands.h"
@@ -454,6 +456,12 @@ void MainWindow::RunCommand(int id) {
     case kCmdMultipleBusinesses:
       ShowBusinesses();
       return;
+    case kCmdOpenDrawer: {
+      const std::string folder = data_folder_->path();
+      const std::string name = StaffDisplayName(folder, actor_.key);
+      RunPrinterJob(this, [folder, name] { return OpenCashDrawer(folder, name); });
+      return;
+    }
     default:
       // Sales screen, lists, reports, options, backup, businesses and the
       // restaurant windows arrive with their own parts of the program.
