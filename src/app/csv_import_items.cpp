@@ -49,7 +49,11 @@ std::optional<int> ItemTaxCodeForText(const TaxSettings& taxes, const std::strin
 
 ItemCsvImporter::ItemCsvImporter(std::string folder, const TaxSettings& taxes,
                                  const CurrencyFormat& format)
-    : folder_(std::move(folder)), table_(ItemsTablePath(folder_)), taxes_(taxes), format_(format) {}
+    : folder_(std::move(folder)),
+      table_(ItemsTablePath(folder_)),
+      taxes_(taxes),
+      format_(format),
+      codes_(folder_) {}
 
 void ItemCsvImporter::BeginRow() {
   code_.clear();
@@ -94,13 +98,14 @@ CsvRowOutcome ItemCsvImporter::CommitRow() {
   if (code_.empty()) return CsvRowOutcome::Failed(kNoCode);
   if (!IsValidKey(code_)) return CsvRowOutcome::Failed(kRefusedCode);
   // The catalogue treats codes differing in letter case as one item.
-  std::string key = FindItemCodeIgnoringCase(folder_, code_);
+  const std::string key = codes_.Find(code_);
   Record record;
   record.OpenOrNew(table_, key.empty() ? code_ : key);
   record.SetText(kItemDescriptionField, description_);
   record.SetInt64(kItemValueField, value_);
   if (taxes_.tax_system >= 1) record.SetInt(kItemTaxRateField, tax_code_);
   if (!record.Flush()) return CsvRowOutcome::Failed(kSaveFailedMessage);
+  if (key.empty()) codes_.Added(code_);
   return CsvRowOutcome::Ok();
 }
 

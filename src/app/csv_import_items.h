@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/csv_import.h"
+#include "catalogue/item_record.h"
 #include "money/currency_format.h"
 #include "money/money.h"
 #include "money/tax_settings.h"
@@ -37,6 +38,7 @@ class ItemCsvImporter : public CsvRowImporter {
   std::string table_;
   TaxSettings taxes_;
   CurrencyFormat format_;
+  ItemCodeIndex codes_;
   std::string code_;
   std::string description_;
   Money value_ = 0;

@@ -114,8 +114,12 @@ TEST_F(CsvItemsTest, AnExistingItemIsUpdatedInPlaceAndKeepsItsOtherFields) {
   item.Close();
 
   // No description and no tax column: empty description, default tax.
-  CsvImportState state = Import("Code,Price\nabc,-3\n", "2", {0, -1, 1, -1});
-  EXPECT_EQ(state.succeeded(), 1);
+  CsvImportState state = Import("Code,Price\nabc,-3\nLongCodeName,1\nlongcodename,2\n", "2",
+                                {0, -1, 1, -1});
+  EXPECT_EQ(state.succeeded(), 3);
+  // A code the same import added is updated as well.
+  EXPECT_EQ(Item("LongCodeName").value, 200);
+  EXPECT_FALSE(Record::Exists(ItemsTablePath(folder_.path()), "longcodename"));
   ItemRecord abc = Item("ABC");
   EXPECT_EQ(abc.description, "");
   EXPECT_EQ(abc.value, 0) << "a negative price is 0";
