@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalogue/item_record.h"
+#include "money/data_folder.h"
 #include "money/option_fields.h"
 #include "people/staff.h"
 #include "store/record.h"
@@ -26,8 +27,10 @@ class CsvCommandTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     testing::ZentilTest::SetUp();
+    // A business folder as the program makes it: the tables and the settings.
+    DataFolder business(PrimaryDataFolder());
     for (const char* table : {kItemsTable, kStaffTable, kMiscTable}) {
-      TablePath(PrimaryDataFolder(), table);
+      TablePath(business.path(), table);
     }
   }
 

@@ -114,8 +114,8 @@ TEST_F(CsvItemsTest, AnExistingItemIsUpdatedInPlaceAndKeepsItsOtherFields) {
   item.Close();
 
   // No description and no tax column: empty description, default tax.
-  CsvImportState state = Import("Code,Price\nabc,-3\nLongCodeName,1\nlongcodename,2\n", "2",
-                                {0, -1, 1, -1});
+  CsvImportState state =
+      Import("Code,Price\nabc,-3\nLongCodeName,1\nlongcodename,2\n", "2", {0, -1, 1, -1});
   EXPECT_EQ(state.succeeded(), 3);
   // A code the same import added is updated as well.
   EXPECT_EQ(Item("LongCodeName").value, 200);

@@ -48,7 +48,10 @@ class CsvFileTest : public testing::ZentilTest {};
 TEST_F(CsvFileTest, SkipsEmptyLinesAndByteOrderMarkAndSplitsOverlongLines) {
   std::string path = root() + "/a.csv";
   std::string long_line(kMaxCsvLineBytes + 10, 'x');
-  testing::WriteFile(path, "\xEF\xBB\xBFCode,Name\r\n\r\n\nA,B\r\n" + long_line + "\nlast");
+  testing::WriteFile(path,
+                     "\xEF\xBB\xBF"
+                     "Code,Name\r\n\r\n\nA,B\r\n" +
+                         long_line + "\nlast");
   std::vector<std::string> lines = Lines(path);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "Code,Name");
@@ -79,9 +82,10 @@ TEST_F(CsvFileTest, TabSeparatedUtf16ReadsLikeItsCommaForm) {
   EXPECT_EQ(Lines(root() + "/tabs.csv"), Lines(root() + "/commas.csv"));
   EXPECT_EQ(Lines(root() + "/tabs.csv")[1], "A1,Café au lait \xF0\x9F\x98\x80,2.50");
 
-  // Without a tab near the start the tabs stay: the file is comma-separated.
-  testing::WriteFile(root() + "/u16.csv", "\xFF\xFE" + Utf8ToUtf16Le("a,b\nc\td,e\n"));
-  EXPECT_EQ(Lines(root() + "/u16.csv"), (Fields{"a,b", "c\td,e"}));
+  // Without a tab in the first 1024 characters the file is comma-separated.
+  const std::string first(1100, 'a');
+  testing::WriteFile(root() + "/u16.csv", "\xFF\xFE" + Utf8ToUtf16Le(first + "\nc\td,e\n"));
+  EXPECT_EQ(Lines(root() + "/u16.csv"), (Fields{first, "c\td,e"}));
 }
 
 TEST_F(CsvFileTest, FromTheFirstInvalidUtf8LineOnTheRestIsSingleByte) {
