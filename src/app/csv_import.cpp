@@ -3,14 +3,20 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/csv_import_file.h"
+#include "platform/shared_file.h"
 
 namespace zentil {
 namespace {
 
 constexpr char kClickToAssign[] = "Click to assign";
 constexpr char kCountValue[] = "Count";
+// Rows whose records are synced to the disk together. A row is one record
+// written whole by a rename, so a crash loses at most the unsynced rows of
+// the last group, never tears one, and running the import again redoes them.
+constexpr int kRowsPerSync = 500;
 
 std::string RowMessage(long long row, const std::string& text) {
   char number[32];
@@ -143,8 +149,16 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
   const auto& fields = info_.fields;
   std::string line;
   std::vector<bool> given(fields.size());
+  std::optional<SyncBatch> batch;
+  int rows_in_batch = 0;
   for (long long row = 1; file.NextLine(&line); ++row) {
     if (row < start_row_) continue;
+    if (!batch) batch.emplace();
+    if (++rows_in_batch == kRowsPerSync) {
+      batch.reset();
+      batch.emplace();
+      rows_in_batch = 0;
+    }
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
       messages_.push_back(RowMessage(row, "User cancelled import process"));
       break;
