@@ -16,6 +16,7 @@ int RenderScreenshots(const QString& folder);
 // shell part sets up first); each returns the number of files written.
 int RenderShellScreenshots(const QString& folder, const std::string& data_folder);
 int RenderListScreenshots(const QString& folder, const std::string& data_folder);
+int RenderCsvImportScreenshots(const QString& folder, const std::string& data_folder);
 
 }  // namespace zentil
 

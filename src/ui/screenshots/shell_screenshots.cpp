@@ -49,6 +49,8 @@ int RenderScreenshots(const QString& folder) {
   written += RenderBackupScreenshots(folder, primary);
   written += RenderReceiptScreenshots(folder, primary);
   written += RenderReportScreenshots(folder, primary);
+  // Last: the import adds items the other windows are not shot with.
+  written += RenderCsvImportScreenshots(folder, primary);
   return written;
 }
 
