@@ -8,6 +8,7 @@
 #include "app/csv_import_items.h"
 #include "app/csv_import_staff.h"
 #include "app/shell_commands.h"
+#include "app/startup.h"
 #include "catalogue/item_record.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
@@ -93,6 +94,7 @@ TEST_F(CsvImportWizardTest, RefusesOnEachPageThenImportsAndRemembersTheAssignmen
 }
 
 TEST_F(CsvImportWizardTest, SalespeopleWindowImportsAndShowsTheNewNames) {
+  SaveBusinessDetails(folder().path(), {"Corner Shop", "", "", "", ""});
   const std::string admin = CreateRootAccount(folder().path(), {"Ada", "Owner", "", "", ""});
   const std::string file = root() + "/team.csv";
   WriteFile(file, "First,Last\nBen,Cole\n");
