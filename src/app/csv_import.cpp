@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -13,10 +14,11 @@ namespace {
 
 constexpr char kClickToAssign[] = "Click to assign";
 constexpr char kCountValue[] = "Count";
-// Rows whose records are synced to the disk together. A row is one record
-// written whole by a rename, so a crash loses at most the unsynced rows of
-// the last group, never tears one, and running the import again redoes them.
-constexpr int kRowsPerSync = 500;
+// An import's records are synced to the disk in groups: the rows written
+// within a second. A row is one record written whole by a rename, so a crash
+// loses at most the unsynced rows of the last second, never tears one, and
+// running the import again redoes them.
+constexpr auto kSyncInterval = std::chrono::seconds(1);
 
 std::string RowMessage(long long row, const std::string& text) {
   char number[32];
@@ -150,14 +152,14 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
   std::string line;
   std::vector<bool> given(fields.size());
   std::optional<SyncBatch> batch;
-  int rows_in_batch = 0;
+  auto batch_start = std::chrono::steady_clock::now();
   for (long long row = 1; file.NextLine(&line); ++row) {
     if (row < start_row_) continue;
     if (!batch) batch.emplace();
-    if (++rows_in_batch == kRowsPerSync) {
+    if ((row & 63) == 0 && std::chrono::steady_clock::now() - batch_start >= kSyncInterval) {
       batch.reset();
       batch.emplace();
-      rows_in_batch = 0;
+      batch_start = std::chrono::steady_clock::now();
     }
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
       messages_.push_back(RowMessage(row, "User cancelled import process"));

@@ -87,6 +87,7 @@ int RenderCsvImportScreenshots(const QString& folder, const std::string& data_fo
     CsvImportWizard wizard(std::make_unique<StaffCsvImporter>(business.path()), boxes,
                            UserSettings());
     wizard.file_box()->setText(Q(team_file));
+    wizard.show();  // a wizard starts on its first page when shown
     wizard.next();
     wizard.ChooseHeader(kStaffCsvFirstName, 0);
     wizard.ChooseHeader(kStaffCsvLastName, 1);
