@@ -71,6 +71,7 @@ state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 
 void BM_ImportNewItems(benchmark::State& state) {
   CsvFilePath();
+  ::sync();
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -90,6 +91,8 @@ void BM_ImportOverExistingItems(benchmark::State& state) {
   bench::ShopSize size;
   size.sales = 0;
   const std::string& folder = bench::SharedShopFolder(size);
+  // The generator writes without syncing; its writes are not the import's to flush.
+  ::sync();
   for (auto _ : state) RunImport(state, folder);
 }
 BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
