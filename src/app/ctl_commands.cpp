@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/backup.h"
+#include "app/csv_import_command.h"
 #include "app/import_command.h"
 #include "app/report_command.h"
 #include "app/request_client.h"
@@ -66,7 +67,12 @@ constexpr char kUsage[] =
     "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
     "                               write the receipt of a stored sale (or refund) as PDF\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
-    "                               the new transaction codes\n";
+    "                               the new transaction codes\n"
+    "  import-items FILE [--map FIELD=COLUMN...] [--start ROW]\n"
+    "  import-staff FILE [--map FIELD=COLUMN...] [--start ROW]\n"
+    "                               import items or salespeople from a CSV file, one row\n"
+    "                               each; FIELD is a data field (\"Item Code\"), COLUMN a\n"
+    "                               header of the file or #N; ROW the first data row\n";
 
 struct Io {
   std::FILE* in;
@@ -511,6 +517,16 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
       {"import-transactions",
        [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
          return RunImportTransactions(DataFolder(folder), args, io.out, io.err);
+       }},
+      {"import-items",
+       [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+         return RunCsvImportCommand(CsvImportKind::kItems, DataFolder(folder), args, io.out,
+                                    io.err);
+       }},
+      {"import-staff",
+       [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+         return RunCsvImportCommand(CsvImportKind::kStaff, DataFolder(folder), args, io.out,
+                                    io.err);
        }}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {

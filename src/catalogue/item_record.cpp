@@ -135,6 +135,30 @@ std::string TrySpellings(int dir_fd, std::string_view code) {
   return "";
 }
 
+// Adds the stored names of the open table folder that have more than
+// `min_letters` letters to `names`, by their lower-case form. Of names equal
+// but for case, the smallest answers, whatever the order the folder lists
+// them in. False when the folder cannot be read.
+bool ReadFoldedNames(int dir_fd, int min_letters,
+                     std::unordered_map<std::string, std::string>* names) {
+  int fd = dup(dir_fd);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  while (struct dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
+    name.remove_suffix(4);
+    if (LetterCount(name) <= min_letters) continue;
+    auto [it, added] = names->try_emplace(AsciiLower(name), name);
+    if (!added && name < it->second) it->second = name;
+  }
+  closedir(dir);
+  return true;
+}
+
 // The stored names of a table folder by their lower-case form, for codes with
 // many letters. Several tills share the folder, so the index is checked
 // against the folder's identity and change time at every use and built again
@@ -181,26 +205,7 @@ class FoldedNameIndex {
     table->changed = before.st_mtim;
     table->trusted = now.tv_sec - before.st_mtim.tv_sec >= kSettledSeconds;
     table->names.clear();
-    int fd = dup(dir_fd);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-      if (fd >= 0) close(fd);
-      table->trusted = false;
-      return;
-    }
-    while (struct dirent* entry = readdir(dir)) {
-      std::string_view name = entry->d_name;
-      if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
-      name.remove_suffix(4);
-      // Names without letters are found by their exact name alone.
-      if (LetterCount(name) <= kMostLettersToTry) continue;
-      std::string folded = AsciiLower(name);
-      auto [it, added] = table->names.try_emplace(std::move(folded), name);
-      // Of names equal but for case, the smallest answers, whatever the order
-      // the folder lists them in.
-      if (!added && name < it->second) it->second = name;
-    }
-    closedir(dir);
+    if (!ReadFoldedNames(dir_fd, kMostLettersToTry, &table->names)) table->trusted = false;
   }
 
   std::mutex mutex_;
@@ -234,6 +239,29 @@ bool MarkItemUsed(const std::string& folder, const std::string& code, const std:
   if (!record.Open(ItemsTablePath(folder), code)) return false;
   record.SetText(kItemLastUsedField, date);
   return record.Flush();
+}
+
+ItemCodeIndex::ItemCodeIndex(const std::string& folder) : directory_(ItemsTablePath(folder)) {
+  int dir_fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  // Names without letters are found by their exact name alone.
+  ReadFoldedNames(dir_fd, 0, &names_);
+  close(dir_fd);
+}
+
+std::string ItemCodeIndex::Find(std::string_view code) const {
+  if (!IsValidKey(code)) return "";
+  if (Record::Exists(directory_, std::string(code))) return std::string(code);
+  if (LetterCount(code) == 0) return "";
+  auto it = names_.find(AsciiLower(code));
+  if (it == names_.end() || !Record::Exists(directory_, it->second)) return "";
+  return it->second;
+}
+
+void ItemCodeIndex::Added(const std::string& code) {
+  if (LetterCount(code) == 0) return;
+  auto [it, added] = names_.try_emplace(AsciiLower(code), code);
+  if (!added && code < it->second) it->second = code;
 }
 
 }  // namespace zentil

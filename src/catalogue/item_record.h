@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "money/money.h"
 #include "money/tax_settings.h"
@@ -85,6 +86,24 @@ bool ItemExists(const std::string& folder, std::string_view code);
 // The stored code equal to `code` without regard to letter case (A to Z), or
 // "" when none; an exact match wins.
 std::string FindItemCodeIgnoringCase(const std::string& folder, std::string_view code);
+
+// FindItemCodeIgnoringCase for writers of many items in a row (an import):
+// the table's names are read once, and the codes the writer adds are told to
+// the index, so each look-up costs a file test or two, not a folder read.
+// Items another till adds meanwhile are found by their exact code only.
+class ItemCodeIndex {
+ public:
+  explicit ItemCodeIndex(const std::string& folder);
+  // The stored code equal to `code` ignoring letter case (A to Z), "" when none;
+  // an exact match wins.
+  std::string Find(std::string_view code) const;
+  // The caller stored an item under `code`.
+  void Added(const std::string& code);
+
+ private:
+  std::string directory_;
+  std::unordered_map<std::string, std::string> names_;  // lower case -> stored
+};
 // Sets LastUsed of an existing item to `date`; false when there is no such
 // item. An unchanged date writes nothing.
 bool MarkItemUsed(const std::string& folder, const std::string& code, const std::string& date);

@@ -58,4 +58,26 @@ std::string ToWinAnsi(std::string_view utf8) {
   return out;
 }
 
+std::string FromWinAnsi(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    uint32_t code_point = static_cast<unsigned char>(c);
+    if (code_point >= 0x80 && code_point < 0xA0 && kHighControls[code_point - 0x80] != 0) {
+      code_point = kHighControls[code_point - 0x80];
+    }
+    if (code_point < 0x80) {
+      out.push_back(static_cast<char>(code_point));
+    } else if (code_point < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+      out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+  }
+  return out;
+}
+
 }  // namespace zentil

@@ -1,5 +1,5 @@
-// UTF-8 text to the single-byte Windows Latin 1 code page used by PDF text
-// and its font metrics. Pure functions; any thread.
+// UTF-8 text to and from the single-byte Windows Latin 1 code page used by PDF
+// text and its font metrics, and by older spreadsheet exports. Pure functions; any thread.
 #ifndef ZENTIL_DOCUMENTS_WIN_ANSI_H_
 #define ZENTIL_DOCUMENTS_WIN_ANSI_H_
 
@@ -12,6 +12,10 @@ namespace zentil {
 // One byte per character; characters the code page lacks become '?', and a
 // malformed UTF-8 byte counts as Latin 1.
 std::string ToWinAnsi(std::string_view utf8);
+
+// Single-byte Windows Latin 1 text to UTF-8. The five bytes the code page
+// leaves undefined become the control characters of the same value.
+std::string FromWinAnsi(std::string_view bytes);
 
 // The byte length of the UTF-8 character that starts at `text[0]` (1 for an
 // empty or malformed start).

@@ -78,18 +78,33 @@ bool HasRootAccount(const std::string& folder) {
   return false;
 }
 
-bool StaffNameTaken(const std::string& folder, std::string_view first_name,
-                    std::string_view last_name, const std::string& except_key) {
+namespace {
+
+// The first salesperson other than `except_key` with this name, letter case ignored.
+std::string FindNamed(const std::string& folder, std::string_view first_name,
+                      std::string_view last_name, const std::string& except_key) {
   Record record;
   RecordEnumerator walk(StaffTable(folder), record);
   while (walk.Next()) {
     if (!except_key.empty() && record.key() == except_key) continue;
     if (EqualsIgnoringCase(record.GetText(kStaffFirstNameField), first_name) &&
         EqualsIgnoringCase(record.GetText(kStaffLastNameField), last_name)) {
-      return true;
+      return record.key();
     }
   }
-  return false;
+  return "";
+}
+
+}  // namespace
+
+bool StaffNameTaken(const std::string& folder, std::string_view first_name,
+                    std::string_view last_name, const std::string& except_key) {
+  return !FindNamed(folder, first_name, last_name, except_key).empty();
+}
+
+std::string FindStaffByName(const std::string& folder, std::string_view first_name,
+                            std::string_view last_name) {
+  return FindNamed(folder, first_name, last_name, "");
 }
 
 std::string LastLogonStaff(const std::string& folder) {

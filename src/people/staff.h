@@ -77,6 +77,10 @@ bool HasRootAccount(const std::string& folder);
 // compared ignoring letter case. Pass "" to test against everybody.
 bool StaffNameTaken(const std::string& folder, std::string_view first_name,
                     std::string_view last_name, const std::string& except_key = "");
+// The key of the first salesperson with this first and last name, compared
+// ignoring letter case; "" when there is none.
+std::string FindStaffByName(const std::string& folder, std::string_view first_name,
+                            std::string_view last_name);
 
 // LogonStaff of Misc/Options: the key of the salesperson last logged on ("" when none).
 std::string LastLogonStaff(const std::string& folder);

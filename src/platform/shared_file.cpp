@@ -372,19 +372,34 @@ SyncBatch::~SyncBatch() {
 }
 
 bool SyncBatch::Sync() {
+  std::vector<std::string> folders;
+  for (const std::string& file : files_) {
+    std::string folder = FolderOf(file);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  // Many files (a bulk import) are flushed with one sync of each file
+  // system they are in: a sync per file would wait for the disk every time.
+  constexpr size_t kFilesForWholeSync = 64;
+  if (files_.size() >= kFilesForWholeSync) {
+    bool ok = true;
+    for (const std::string& folder : folders) {
+      int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ok = fd >= 0 && syncfs(fd) == 0 && ok;
+      if (fd >= 0) close(fd);
+    }
+    files_.clear();
+    return ok;
+  }
   // Exactly the files the batch wrote, then each of their folders once, so
   // the batch never waits for other programs' writes.
   bool ok = true;
-  std::vector<std::string> folders;
   for (const std::string& file : files_) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
       ok = fdatasync(fd) == 0 && ok;
       close(fd);
-    }
-    std::string folder = FolderOf(file);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
     }
   }
   for (const std::string& folder : folders) ok = SyncFolder(folder) && ok;

@@ -118,9 +118,10 @@ bool DurableWrites();
 
 // Groups the durable writes of one operation on this thread: while a batch
 // lives, writes skip their own sync and note their file, and the batch syncs
-// exactly those files and their folders when it ends (or at Sync). For
-// follow-up writes that can be redone after a crash (stock queue, usage
-// dates), never for the primary record of an operation, which must be synced
+// exactly those files and their folders when it ends (or at Sync); 64 files
+// or more are synced with one sync of their file system. For follow-up writes
+// that can be redone after a crash (stock queue, usage dates, the rows of an
+// import), never for the primary record of an operation, which must be synced
 // before they start.
 class SyncBatch {
  public:

@@ -3,6 +3,7 @@
 #include "app/shell_commands.h"
 #include "app/todo_tasks.h"
 #include "people/desktop_contact.h"
+#include "ui/app/csv_import_wizard.h"
 #include "ui/app/options_dialog.h"
 #include "ui/catalogue/coupon_dialog.h"
 #include "ui/catalogue/item_dialog.h"
@@ -87,6 +88,8 @@ void SetupCommands::OpenItems(const StaffActor& actor) {
     items_->setProperty("actor", QString::fromStdString(actor.key));
     items_->setAttribute(Qt::WA_DeleteOnClose);
     connect(items_, &ItemsWindow::CatalogueChanged, this, &SetupCommands::TodoChanged);
+    items_->SetItemImporter(
+        [this](QWidget* parent) { return RunItemCsvImport(folder_, prompter_, parent); });
   }
   Raise(items_);
 }
@@ -105,6 +108,12 @@ void SetupCommands::OpenSalespeople(const StaffActor& actor) {
     connect(salespeople_, &SalespeopleWindow::SalespersonAdded, this, [this] {
       CompleteStaffTask(folder_.path());
       emit TodoChanged();
+    });
+    salespeople_->SetImporter([this](QWidget* parent) {
+      if (!RunStaffCsvImport(folder_.path(), prompter_, parent)) return false;
+      CompleteStaffTask(folder_.path());
+      emit TodoChanged();
+      return true;
     });
   }
   Raise(salespeople_);

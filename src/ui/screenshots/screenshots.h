@@ -21,6 +21,7 @@ int RenderTodayScreenshots(const QString& folder, const std::string& data_folder
 class MainWindow;
 // Lets the main window's "Today" panel show its figures before a shot.
 void WaitForTodayPanel(MainWindow& window);
+int RenderCsvImportScreenshots(const QString& folder, const std::string& data_folder);
 
 }  // namespace zentil
 

@@ -1,0 +1,101 @@
+// Importing 100,000 item rows from a CSV file through the row loop the
+// wizard and zentilctl use: into an empty catalogue, and over the shop
+// folder's own 100,000 items (every row an update). Reports the peak resident
+// memory, which must stay flat however long the file is (rows are streamed).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/csv_import.h"
+#include "app/csv_import_items.h"
+#include "money/data_folder.h"
+#include "money/tax_settings.h"
+#include "shop_folder.h"
+#include "store/table.h"
+
+namespace zentil {
+namespace {
+
+constexpr int kRows = 100000;
+
+std::filesystem::path BenchRoot() {
+  static const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("zentil-csv-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  return root;
+}
+
+// kRows lines of the shop's item codes with descriptions, prices and taxes.
+const std::string& CsvFilePath() {
+  static const std::string path = [] {
+    std::string file = (BenchRoot() / "items.csv").string();
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    std::fputs("Code,Description,Price,Tax\n", out);
+    for (int i = 0; i < kRows; ++i) {
+      std::fprintf(out, "%s,\"Imported item %d, \"\"boxed\"\"\",%d.%02d,%s\n",
+                   bench::ShopItemCode(i).c_str(), i, i % 500, i % 100,
+                   i % 3 == 0 ? "None" : "Default");
+    }
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void RunImport(benchmark::State& state, const std::string& folder_path) {
+  DataFolder folder(folder_path);
+  CsvImportState import(ItemImporterInfo());
+  if (import.ChooseFile(CsvFilePath())) state.SkipWithError("no CSV file");
+  for (int field = 0; field < 4; ++field) import.Assign(field, field);
+  if (import.CheckForImport("2")) state.SkipWithError("refused");
+  ItemCsvImporter importer(folder.path(), LoadTaxSettings(folder.path()), folder.currency());
+  std::atomic<bool> cancel(false);
+  std::atomic<long long> last_row(0);
+  import.Run(importer, &cancel, [&](long long row, long long) { last_row = row;
+});
+if (import.succeeded() != kRows) state.SkipWithError("rows failed");
+state.counters["rows"] = static_cast<double>(import.succeeded());
+state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+}  // namespace
+
+void BM_ImportNewItems(benchmark::State& state) {
+  CsvFilePath();
+  ::sync();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string folder = (BenchRoot() / ("new" + std::to_string(run++))).string();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+    RunImport(state, folder);
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ImportNewItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportOverExistingItems(benchmark::State& state) {
+  CsvFilePath();
+  bench::ShopSize size;
+  size.sales = 0;
+  const std::string& folder = bench::SharedShopFolder(size);
+  // The generator writes without syncing; its writes are not the import's to flush.
+  ::sync();
+  for (auto _ : state) RunImport(state, folder);
+}
+BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace zentil
+}  // namespace zentil
