@@ -11,9 +11,9 @@
 
 #include "catalogue/item_record.h"
 #include "money/currency_format.h"
-#include "store/field_error.h"
 #include "money/money.h"
 #include "money/tax_settings.h"
+#include "store/field_error.h"
 
 namespace zentil {
 

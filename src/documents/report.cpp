@@ -274,7 +274,8 @@ std::vector<ReportColumn> ColumnsOf(ReportKind kind) {
               {"Tax Rate", 16, kColumnAlignCentre, false},
               {"Amount", 12, kColumnAlignRight, false}};
     case ReportKind::kPayments:
-      return {{"Payment Method", 16, kColumnAlignLeft, true}, {"Amount", 12, kColumnAlignRight, false}};
+      return {{"Payment Method", 16, kColumnAlignLeft, true},
+              {"Amount", 12, kColumnAlignRight, false}};
   }
   return {};
 }

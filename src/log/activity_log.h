@@ -29,8 +29,8 @@ void WriteLogF(uint8_t level, const char* format, ...) __attribute__((format(pri
 
 // Receives every entry written (time text, entry text, level), e.g. for a live
 // log window. Called on the writing thread.
-using LogListener = std::function<void(const std::string& time_text, const std::string& text,
-                                       uint8_t level)>;
+using LogListener =
+    std::function<void(const std::string& time_text, const std::string& text, uint8_t level)>;
 void SetLiveLogListener(LogListener listener);
 
 // Receives level-1 entries (the error notifier). Called on the writing thread.

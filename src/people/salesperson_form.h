@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "store/field_error.h"
 #include "people/mail_sender.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
+#include "store/field_error.h"
 
 namespace zentil {
 

@@ -42,9 +42,7 @@ std::string UserSettingsDir() {
   return EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config") + "/Talvo Software/Zentil";
 }
 
-std::string MachineSettingsDir() {
-  return CommonAppDataDir() + "/Talvo Software/Machine";
-}
+std::string MachineSettingsDir() { return CommonAppDataDir() + "/Talvo Software/Machine"; }
 
 bool MakeSharedDirs(const std::string& path) {
   if (path.empty()) return false;
@@ -62,9 +60,8 @@ bool MakeSharedDirs(const std::string& path) {
 
 std::string RuntimeDir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = xdg != nullptr && *xdg != '\0'
-                        ? std::string(xdg) + "/zentil"
-                        : "/tmp/zentil-" + std::to_string(getuid());
+  std::string dir = xdg != nullptr && *xdg != '\0' ? std::string(xdg) + "/zentil"
+                                                   : "/tmp/zentil-" + std::to_string(getuid());
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "log/activity_log.h"
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_forms.h"
 #include "catalogue/items_list.h"
+#include "log/activity_log.h"
 #include "support/test_env.h"
 
 namespace zentil {

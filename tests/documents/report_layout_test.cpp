@@ -58,7 +58,8 @@ Report SampleReport(int data_rows) {
   r.value1 = std::to_string(data_rows);
   r.caption2 = "Total Amount:";
   r.value2 = "$1.00";
-  r.columns = {{"Payment Method", 16, kColumnAlignLeft, true}, {"Amount", 12, kColumnAlignRight, false}};
+  r.columns = {{"Payment Method", 16, kColumnAlignLeft, true},
+               {"Amount", 12, kColumnAlignRight, false}};
   for (int i = 0; i < data_rows; ++i) {
     r.rows.push_back(ReportRow{{"Method " + std::to_string(i), "$0.01"}, {}});
   }

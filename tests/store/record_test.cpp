@@ -1,5 +1,4 @@
 #include "store/record.h"
-#include "store/record_enumerator.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "platform/shared_file.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 

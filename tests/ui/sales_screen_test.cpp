@@ -31,11 +31,11 @@
 #include "ui/common/balloon.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/sales/adjust_dialogs.h"
-#include "ui/sales/transaction_list_window.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/sales_screen_host.h"
+#include "ui/sales/transaction_list_window.h"
 #include "ui/sales/transaction_window.h"
 #include "ui_test_support.h"
 

@@ -1,11 +1,11 @@
 #include "ui/common/list_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>

@@ -13,9 +13,9 @@
 #define ZENTIL_UI_COMMON_LIST_WINDOW_H_
 
 #include <QAbstractTableModel>
-#include <QLabel>
 #include <QDialog>
 #include <QFileSystemWatcher>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>

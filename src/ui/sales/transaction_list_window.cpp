@@ -39,8 +39,8 @@ ListWindowSetup Setup(TransactionListKind kind, bool picker) {
   setup.sortable = true;
   setup.status_line = true;
   const std::vector<std::string> titles = ListColumns(kind, picker);
-  const std::vector<int> widths = titles.size() == 4 ? std::vector<int>{14, 14, 30, 14}
-                                                     : std::vector<int>{12, 12, 22, 22, 12};
+  const std::vector<int> widths =
+      titles.size() == 4 ? std::vector<int>{14, 14, 30, 14} : std::vector<int>{12, 12, 22, 22, 12};
   for (size_t i = 0; i < titles.size(); ++i) {
     const bool amount = i + 1 == titles.size();
     setup.columns.push_back({Q(titles[i]), i < widths.size() ? widths[i] : 10, amount});

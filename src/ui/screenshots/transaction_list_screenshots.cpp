@@ -10,9 +10,9 @@
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
-#include "ui/screenshots/screenshot_camera.h"
 #include "ui/sales/refunds_window.h"
 #include "ui/sales/transaction_list_window.h"
+#include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
 namespace {
