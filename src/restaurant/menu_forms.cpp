@@ -9,6 +9,7 @@
 #include "log/activity_log.h"
 #include "money/number_format.h"
 #include "platform/utf16.h"
+#include "store/record_enumerator.h"
 
 namespace zentil {
 namespace {

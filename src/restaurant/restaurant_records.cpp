@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/item_record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {

@@ -204,6 +204,8 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
     QTest::keyClicks(picker->search_edit(), "gadg");
     QTest::keyClick(picker->search_edit(), Qt::Key_Return);
   });
+  // As a person does, the next key waits for the screen to be back.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
   Press(Qt::Key_F5);
   ASSERT_EQ(window.rows_list()->topLevelItemCount(), 2);
   EXPECT_EQ(window.rows_list()->topLevelItem(1)->text(kCodeColumn), "ABD");
@@ -221,6 +223,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
       dialog->reject();
     }
   });
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
   Press(Qt::Key_F12);
   const std::string code = window.screen().sale().code;
   ASSERT_FALSE(code.empty());
@@ -230,6 +233,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
   EXPECT_EQ(GetStatus(stored), kStatusPaid);
 
   // The next scan starts the next sale; Ctrl+L logs off again.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
   ASSERT_TRUE(CodeBoxHasFocus(window));
   Type("ABC");
   Press(Qt::Key_Return);
@@ -385,7 +389,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CounterTest.FocusReturns*"});
+              {"--gtest_filter=CounterTest.FocusReturns*:CounterTest.AWholeSale*"});
   ASSERT_TRUE(child.waitForStarted(10000));
   const bool finished = child.waitForFinished(120000);
   const QByteArray output = child.readAll();
@@ -396,7 +400,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   server.waitForFinished(5000);
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
 }
 
 }  // namespace

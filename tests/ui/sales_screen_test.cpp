@@ -61,7 +61,7 @@ class SalesUiTest : public UiTest {
     coupon.SetDouble(kItemDiscountField, 5.0);
     coupon.SetInt(kItemDiscountTypeField, kCouponDiscountAmount);
     coupon.SetInt(kItemTaxRateField, -1);
-    coupon.Flush();
+    (void)coupon.Flush();
     ClearLastBalloon();
   }
   void TearDown() override {

@@ -16,14 +16,15 @@
 
 namespace zentil {
 
-class OptionsDialog : public QDialog {
+class OptionsDialog : public QDialog, public OptionsPageHost {
   Q_OBJECT
 
  public:
   OptionsDialog(DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
 
   // Adds a page after the built-in ones (the dialog owns it).
-  void AddPage(const QString& title, OptionsPage* page);
+  void AddPage(const QString& title, OptionsPage* page) override;
+  QWidget* page_parent() const override { return tabs_; }
 
   RegionalOptionsPage* regional_page() const { return regional_; }
   TaxesOptionsPage* taxes_page() const { return taxes_; }

@@ -30,11 +30,6 @@ QFormLayout* NewForm(QWidget* parent) {
 
 }  // namespace
 
-QWidget* OptionsPage::Control(const std::string& field) const {
-  auto it = controls_.find(field);
-  return it != controls_.end() ? it->second : const_cast<OptionsPage*>(this);
-}
-
 // ---- Regional ----
 
 RegionalOptionsPage::RegionalOptionsPage(const DataFolder& folder, QWidget* parent)

@@ -17,23 +17,9 @@
 #include "money/options_pages.h"
 #include "platform/prompter.h"
 #include "sales/transaction_options.h"
+#include "ui/common/options_page.h"
 
 namespace zentil {
-
-// One page of the options dialog.
-class OptionsPage : public QWidget {
-  Q_OBJECT
-
- public:
-  using QWidget::QWidget;
-  // Checks and stores the page; questions go through `prompter`.
-  virtual PageSaveResult Save(Prompter& prompter) = 0;
-  // The control a FieldError names (the page itself when unknown).
-  QWidget* Control(const std::string& field) const;
-
- protected:
-  std::map<std::string, QWidget*> controls_;
-};
 
 // Currency, numbers, cash rounding, printed dates, paper size and margins.
 class RegionalOptionsPage : public OptionsPage {

@@ -52,10 +52,10 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
         std::vector<ItemsListRow> items = ListItems(path, "", taxes, format);
         rows.reserve(items.size());
         for (ItemsListRow& item : items) {
-          rows.push_back({std::move(item.code),
-                          {std::make_move_iterator(item.cells.begin()),
-                           std::make_move_iterator(item.cells.end())},
-                          std::move(item.search_key)});
+          ListRow& row = rows.emplace_back(
+              MakeListRow(std::move(item.code), {std::make_move_iterator(item.cells.begin()),
+                                                 std::make_move_iterator(item.cells.end())}));
+          row.search_key = std::move(item.search_key);
         }
         return rows;
       },

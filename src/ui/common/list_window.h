@@ -53,6 +53,15 @@ struct ListRow {
   size_t source_index = 0;  // the row's place in the loader's result
 };
 
+// A row of `cells` under `key`, searched by its cells, sorted by its text.
+inline ListRow MakeListRow(std::string key, std::vector<std::string> cells, int tag = 0) {
+  ListRow row;
+  row.key = std::move(key);
+  row.cells = std::move(cells);
+  row.tag = tag;
+  return row;
+}
+
 // The rows of a list window, with the search applied in memory. The model
 // keeps the engine's strings and converts only the cells a view asks for.
 class ListModel : public QAbstractTableModel {

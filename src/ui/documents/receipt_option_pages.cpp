@@ -310,11 +310,11 @@ PageSaveResult ReceiptPrinterOptionsPage::Save(Prompter&) {
   return SaveReceiptPrinterPage(folder_.path(), CurrentForm());
 }
 
-void AddReceiptOptionPages(OptionsDialog& dialog, const DataFolder& folder, Prompter& prompter) {
-  dialog.AddPage("Receipt", new ReceiptOptionsPage(folder, prompter, dialog.tabs()));
+void AddReceiptOptionPages(OptionsPageHost& dialog, const DataFolder& folder, Prompter& prompter) {
+  dialog.AddPage("Receipt", new ReceiptOptionsPage(folder, prompter, dialog.page_parent()));
   dialog.AddPage("Receipt Printing",
-                 new ReceiptPrintingOptionsPage(folder, prompter, dialog.tabs()));
-  dialog.AddPage("Receipt Printer", new ReceiptPrinterOptionsPage(folder, dialog.tabs()));
+                 new ReceiptPrintingOptionsPage(folder, prompter, dialog.page_parent()));
+  dialog.AddPage("Receipt Printer", new ReceiptPrinterOptionsPage(folder, dialog.page_parent()));
 }
 
 }  // namespace zentil

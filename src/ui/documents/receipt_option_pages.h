@@ -15,8 +15,7 @@
 #include "documents/escpos_settings.h"
 #include "documents/receipt_options.h"
 #include "money/data_folder.h"
-#include "ui/app/options_dialog.h"
-#include "ui/app/options_pages.h"
+#include "ui/common/options_page.h"
 
 namespace zentil {
 
@@ -131,7 +130,7 @@ class ReceiptPrinterOptionsPage : public OptionsPage {
 };
 
 // Adds the three receipt pages to the options dialog.
-void AddReceiptOptionPages(OptionsDialog& dialog, const DataFolder& folder, Prompter& prompter);
+void AddReceiptOptionPages(OptionsPageHost& dialog, const DataFolder& folder, Prompter& prompter);
 
 }  // namespace zentil
 

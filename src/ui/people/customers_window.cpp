@@ -32,7 +32,7 @@ CustomersWindow::CustomersWindow(std::string folder, Prompter& prompter, Mode mo
   Start([folder = folder_] {
     std::vector<ListRow> rows;
     for (CustomerRow& row : ListCustomers(folder)) {
-      rows.push_back({std::move(row.key), std::move(row.columns), {}});
+      rows.push_back(MakeListRow(std::move(row.key), std::move(row.columns)));
     }
     return rows;
   });

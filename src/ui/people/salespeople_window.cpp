@@ -28,8 +28,9 @@ ListWindow::Loader MakeLoader(const std::string& folder, const StaffActor& actor
   return [folder, actor] {
     std::vector<ListRow> rows;
     for (SalespersonRow& row : ListSalespeople(folder, actor, "")) {
-      rows.push_back({std::move(row.key), std::move(row.columns), std::move(row.search_key),
-                      row.root ? 1 : 0});
+      ListRow& shown = rows.emplace_back(
+          MakeListRow(std::move(row.key), std::move(row.columns), row.root ? 1 : 0));
+      shown.search_key = std::move(row.search_key);
     }
     return rows;
   };

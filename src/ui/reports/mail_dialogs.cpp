@@ -178,9 +178,9 @@ PageSaveResult FaxOptionsPage::Save(Prompter&) {
   return {true, std::nullopt};
 }
 
-void AddMailOptionPages(OptionsDialog& dialog) {
-  dialog.AddPage("Email", new MailOptionsPage(UserSettings(), dialog.tabs()));
-  dialog.AddPage("Fax", new FaxOptionsPage(UserSettings(), dialog.tabs()));
+void AddMailOptionPages(OptionsPageHost& dialog) {
+  dialog.AddPage("Email", new MailOptionsPage(UserSettings(), dialog.page_parent()));
+  dialog.AddPage("Fax", new FaxOptionsPage(UserSettings(), dialog.page_parent()));
 }
 
 MailSettingsDialog::MailSettingsDialog(SettingsStore settings, Prompter& prompter, QWidget* parent)

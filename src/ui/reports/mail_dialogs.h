@@ -13,8 +13,7 @@
 
 #include "documents/mail_message.h"
 #include "store/settings_store.h"
-#include "ui/app/options_dialog.h"
-#include "ui/app/options_pages.h"
+#include "ui/common/options_page.h"
 
 namespace zentil {
 
@@ -96,7 +95,7 @@ class FaxOptionsPage : public OptionsPage {
 };
 
 // Adds the "Email" and "Fax" pages (the user's own settings) to `dialog`.
-void AddMailOptionPages(OptionsDialog& dialog);
+void AddMailOptionPages(OptionsPageHost& dialog);
 
 // "Email Settings" of the report window: the same two pages on their own.
 class MailSettingsDialog : public QDialog {

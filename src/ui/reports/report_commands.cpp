@@ -15,13 +15,11 @@
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
-#include "ui/app/options_dialog.h"
 #include "ui/documents/painter_surface.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/reports/background_task.h"
 #include "ui/reports/mail_dialogs.h"
 #include "ui/reports/period_dialog.h"
-#include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
 
@@ -42,8 +40,6 @@ std::optional<ReportKind> ReportKindForCommand(int id) {
   }
 }
 
-namespace {
-
 // The business's paper, the whole sheet: the layout keeps its own margins.
 void SetReportPage(QPrinter& printer, const std::string& folder) {
   printer.setDocName(kPrintJobName);
@@ -54,6 +50,8 @@ void SetReportPage(QPrinter& printer, const std::string& folder) {
   printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
 }
 
+namespace {
+
 bool DrawReportOn(QPrinter& printer, const std::string& folder, const Report& report) {
   PainterSurface surface(printer);
   if (!surface.ok()) return false;
@@ -61,7 +59,10 @@ bool DrawReportOn(QPrinter& printer, const std::string& folder, const Report& re
   return surface.Finish();
 }
 
-void ConnectPreview(QPrintPreviewDialog& dialog, const std::string& folder, const Report& report) {
+}  // namespace
+
+void ConnectReportPreview(QPrintPreviewDialog& dialog, const std::string& folder,
+                          const Report& report) {
   dialog.setObjectName("ReportPreview");
   dialog.setWindowTitle(QString::fromStdString("Print Preview: " + report.title));
   QObject::connect(
@@ -69,8 +70,6 @@ void ConnectPreview(QPrintPreviewDialog& dialog, const std::string& folder, cons
       [&dialog, folder, report](QPrinter* target) { DrawReportOn(*target, folder, report); });
   dialog.resize(760, 900);
 }
-
-}  // namespace
 
 ReportOutput DesktopReportOutput(const std::string& folder) {
   ReportOutput output;
@@ -89,7 +88,7 @@ ReportOutput DesktopReportOutput(const std::string& folder) {
     QPrinter printer(QPrinter::HighResolution);
     SetReportPage(printer, folder);
     QPrintPreviewDialog dialog(&printer, parent);
-    ConnectPreview(dialog, folder, report);
+    ConnectReportPreview(dialog, folder, report);
     dialog.exec();
   };
   return output;
@@ -110,74 +109,6 @@ bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompt
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
   return true;
-}
-
-int RenderReportScreenshots(const QString& folder, const std::string& data_folder) {
-  ScreenshotCamera shooter(folder);
-  FirstButtonPrompter canned;
-  {
-    PeriodDialog period(canned);
-    shooter.Shoot(&period, "40-report-period");
-  }
-  // A few sales of this month to show.
-  const ReportDay today = ReportDayOf(CurrentClock().Now());
-  const char* people[] = {"Ann Lee", "Bob Roe", "Ann Lee"};
-  const char* methods[] = {"Cash", "Card", "Cash"};
-  for (int i = 0; i < 3; ++i) {
-    Record r;
-    r.NewWithKey(TablePath(data_folder, kTransactionsTable), "SHOT" + std::to_string(i));
-    r.SetText(kDateField, ReportDay{today.year, today.month, 1}.Text());
-    r.SetText(kSalesPersonField, people[i]);
-    SetTotal(r, 1250 * (i + 1));
-    r.SetInt(kPayCountField, 1);
-    SetPaymentMethod(r, 0, methods[i]);
-    SetAmountTendered(r, 0, 1250 * (i + 1));
-    if (!r.Flush()) break;  // the shots show the sales that could be stored
-  }
-  const ReportPeriod month = PresetPeriod(PeriodPreset::kThisMonth, today, {});
-  {
-    ReportWindow window(data_folder,
-                        BuildReport(data_folder, ReportKind::kSalespeople, month, false),
-                        DesktopReportOutput(data_folder), canned);
-    shooter.Shoot(&window, "41-report-salespeople");
-  }
-  {
-    ReportWindow window(data_folder,
-                        BuildReport(data_folder, ReportKind::kTransactions, month, false),
-                        DesktopReportOutput(data_folder), canned);
-    shooter.Shoot(&window, "42-report-transactions");
-  }
-  {
-    const Report report = BuildReport(data_folder, ReportKind::kSalespeople, month, false);
-    QPrinter printer(QPrinter::HighResolution);
-    SetReportPage(printer, data_folder);
-    QPrintPreviewDialog preview(&printer);
-    ConnectPreview(preview, data_folder, report);
-    shooter.Shoot(&preview, "42-report-preview");
-    preview.hide();
-  }
-  for (int i = 0; i < 3; ++i) {
-    Record::Remove(TablePath(data_folder, kTransactionsTable), "SHOT" + std::to_string(i));
-  }
-  {
-    EmailPromptDialog prompt("accounts@example.com");
-    shooter.Shoot(&prompt, "43-report-email-prompt");
-  }
-  {
-    MailSettingsDialog settings(UserSettings(), canned);
-    shooter.Shoot(&settings, "44-email-settings");
-  }
-  {
-    DataFolder business(data_folder);
-    OptionsDialog options(business, canned);
-    AddMailOptionPages(options);
-    options.tabs()->setCurrentIndex(options.tabs()->count() - 2);
-    shooter.Shoot(&options, "44-options-email");
-    options.tabs()->setCurrentIndex(options.tabs()->count() - 1);
-    shooter.Shoot(&options, "44-options-fax");
-    options.hide();
-  }
-  return shooter.written();
 }
 
 }  // namespace zentil

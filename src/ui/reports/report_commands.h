@@ -4,6 +4,8 @@
 #ifndef ZENTIL_UI_REPORTS_REPORT_COMMANDS_H_
 #define ZENTIL_UI_REPORTS_REPORT_COMMANDS_H_
 
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -24,8 +26,12 @@ ReportOutput DesktopReportOutput(const std::string& folder);
 // is not a Reports command.
 bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompter& prompter);
 
-// Renders the report windows for `zentil --screenshots`; returns the count.
-int RenderReportScreenshots(const QString& folder, const std::string& data_folder);
+// Sets `printer` to the business's paper, the whole sheet (the layout keeps
+// its own margins).
+void SetReportPage(QPrinter& printer, const std::string& folder);
+// Makes `dialog` preview `report` as it prints.
+void ConnectReportPreview(QPrintPreviewDialog& dialog, const std::string& folder,
+                          const Report& report);
 
 }  // namespace zentil
 

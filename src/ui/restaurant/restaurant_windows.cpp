@@ -38,7 +38,8 @@ ListWindowSetup Setup(const char* object_name, const char* title, const char* li
 
 std::vector<ListRow> ToListRows(std::vector<RestaurantListRow> rows) {
   std::vector<ListRow> out;
-  for (RestaurantListRow& row : rows) out.push_back({std::move(row.key), std::move(row.cells), {}});
+  for (RestaurantListRow& row : rows)
+    out.push_back(MakeListRow(std::move(row.key), std::move(row.cells)));
   return out;
 }
 
@@ -110,6 +111,33 @@ void RestaurantListWindow::Changed(const std::string& key) {
   if (!key.empty()) SelectKey(key);
 }
 
+void RestaurantListWindow::SetRecordCommands(Editor edit, Remover remove) {
+  edit_ = std::move(edit);
+  remove_ = std::move(remove);
+  auto one = [this] { return SelectedKeys().size() == 1; };
+  auto some = [this] { return !SelectedKeys().empty(); };
+  SetCommands({{"Add", "", [this] { Add(); }, {}},
+               {"Edit", "", [this] { EditSelected(); }, one},
+               {"Delete", "", [this] { DeleteSelected(); }, some}});
+}
+
+void RestaurantListWindow::Add() {
+  if (!edit_) return;
+  const std::string saved = edit_("");
+  if (!saved.empty()) Changed(saved);
+}
+
+void RestaurantListWindow::EditSelected() {
+  const std::vector<std::string> keys = SelectedKeys();
+  if (!edit_ || keys.size() != 1) return;
+  const std::string saved = edit_(keys.front());
+  if (!saved.empty()) Changed(saved);
+}
+
+void RestaurantListWindow::DeleteSelected() {
+  if (remove_ && remove_(SelectedKeys())) Changed("");
+}
+
 // --- Menus ---
 
 MenusWindow::MenusWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent)
@@ -140,18 +168,16 @@ MenusWindow::MenusWindow(const DataFolder& folder, Prompter& prompter, QWidget* 
     std::vector<ListRow> rows;
     for (const MenuTreeMenu& menu : BuildMenuTree(path)) {
       rows.push_back(
-          {TreeKey(kMenuRow, menu.name), {menu.name, menu.description, ""}, {}, kMenuRow});
+          MakeListRow(TreeKey(kMenuRow, menu.name), {menu.name, menu.description, ""}, kMenuRow));
       for (const MenuTreeCategory& category : menu.categories) {
-        rows.push_back({TreeKey(kCategoryRow, menu.name, category.name),
-                        {"      " + category.name, category.description, ""},
-                        {},
-                        kCategoryRow});
+        rows.push_back(MakeListRow(TreeKey(kCategoryRow, menu.name, category.name),
+                                   {"      " + category.name, category.description, ""},
+                                   kCategoryRow));
         for (const MenuTreeItem& item : category.items) {
-          rows.push_back(
-              {TreeKey(kItemRow, menu.name, category.name, item.code),
-               {"            " + item.code, item.description, FormatMoney(format, item.value)},
-               {},
-               kItemRow});
+          rows.push_back(MakeListRow(
+              TreeKey(kItemRow, menu.name, category.name, item.code),
+              {"            " + item.code, item.description, FormatMoney(format, item.value)},
+              kItemRow));
         }
       }
     }
@@ -272,28 +298,15 @@ MenuCategoriesWindow::MenuCategoriesWindow(const DataFolder& folder, Prompter& p
           parent),
       folder_(folder),
       prompter_(prompter) {
-  auto one = [this] { return SelectedKeys().size() == 1; };
-  auto some = [this] { return !SelectedKeys().empty(); };
-  SetCommands({{"Add", "", [this] { Add(); }, {}},
-               {"Edit", "", [this] { EditSelected(); }, one},
-               {"Delete", "", [this] { DeleteSelected(); }, some}});
+  SetRecordCommands(
+      [this](const std::string& key) {
+        CategoryDialog dialog(folder_, key, "", this);
+        return dialog.exec() == QDialog::Accepted ? dialog.saved_key() : std::string();
+      },
+      [this](const std::vector<std::string>& keys) {
+        return DeleteCategories(folder_.path(), keys, prompter_);
+      });
   Start([path = folder.path()] { return ToListRows(CategoryListRows(path)); });
-}
-
-void MenuCategoriesWindow::Add() {
-  CategoryDialog dialog(folder_, "", "", this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void MenuCategoriesWindow::EditSelected() {
-  const std::vector<std::string> keys = SelectedKeys();
-  if (keys.size() != 1) return;
-  CategoryDialog dialog(folder_, keys.front(), "", this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void MenuCategoriesWindow::DeleteSelected() {
-  if (DeleteCategories(folder_.path(), SelectedKeys(), prompter_)) Changed("");
 }
 
 // --- Menu Items ---
@@ -306,31 +319,18 @@ MenuItemsWindow::MenuItemsWindow(const DataFolder& folder, Prompter& prompter, Q
           parent),
       folder_(folder),
       prompter_(prompter) {
-  auto one = [this] { return SelectedKeys().size() == 1; };
-  auto some = [this] { return !SelectedKeys().empty(); };
-  SetCommands({{"Add", "", [this] { Add(); }, {}},
-               {"Edit", "", [this] { EditSelected(); }, one},
-               {"Delete", "", [this] { DeleteSelected(); }, some}});
+  SetRecordCommands(
+      [this](const std::string& key) {
+        // An item added here belongs to no category until one is assigned it.
+        MenuItemDialog dialog(folder_, key, "", this);
+        return dialog.exec() == QDialog::Accepted ? dialog.saved_key() : std::string();
+      },
+      [this](const std::vector<std::string>& keys) {
+        return DeleteMenuItems(folder_.path(), keys, prompter_);
+      });
   Start([path = folder.path()] {
     return ToListRows(MenuItemListRows(path, DataFolder(path).currency()));
   });
-}
-
-void MenuItemsWindow::Add() {
-  // An item added here belongs to no category until one is assigned it.
-  MenuItemDialog dialog(folder_, "", "", this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void MenuItemsWindow::EditSelected() {
-  const std::vector<std::string> keys = SelectedKeys();
-  if (keys.size() != 1) return;
-  MenuItemDialog dialog(folder_, keys.front(), "", this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void MenuItemsWindow::DeleteSelected() {
-  if (DeleteMenuItems(folder_.path(), SelectedKeys(), prompter_)) Changed("");
 }
 
 // --- Tables ---
@@ -343,34 +343,21 @@ TablesWindow::TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget
           parent),
       folder_(folder),
       prompter_(prompter) {
-  auto one = [this] { return SelectedKeys().size() == 1; };
-  auto some = [this] { return !SelectedKeys().empty(); };
-  SetCommands({{"Add", "", [this] { Add(); }, {}},
-               {"Edit", "", [this] { EditSelected(); }, one},
-               {"Delete", "", [this] { DeleteSelected(); }, some}});
+  SetRecordCommands(
+      [this](const std::string& key) {
+        TableDialog dialog(folder_, key, this);
+        return dialog.exec() == QDialog::Accepted ? dialog.saved_key() : std::string();
+      },
+      [this](const std::vector<std::string>& keys) {
+        return DeleteTables(folder_.path(), keys, prompter_);
+      });
   Start([path = folder.path()] {
     std::vector<ListRow> rows;
     for (TableListRow& row : TableListRows(path)) {
-      rows.push_back({std::move(row.key), std::move(row.cells), {}});
+      rows.push_back(MakeListRow(std::move(row.key), std::move(row.cells)));
     }
     return rows;
   });
-}
-
-void TablesWindow::Add() {
-  TableDialog dialog(folder_, "", this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void TablesWindow::EditSelected() {
-  const std::vector<std::string> keys = SelectedKeys();
-  if (keys.size() != 1) return;
-  TableDialog dialog(folder_, keys.front(), this);
-  if (dialog.exec() == QDialog::Accepted) Changed(dialog.saved_key());
-}
-
-void TablesWindow::DeleteSelected() {
-  if (DeleteTables(folder_.path(), SelectedKeys(), prompter_)) Changed("");
 }
 
 }  // namespace zentil

@@ -26,6 +26,10 @@ class RestaurantListWindow : public ListWindow {
   QMenu* BuildContextMenu(QWidget* parent) override;
   // The button with this text, or nullptr.
   QPushButton* Button(const QString& text) const;
+  // The record commands (see SetRecordCommands).
+  void Add();
+  void EditSelected();
+  void DeleteSelected() override;
 
  protected:
   struct Command {
@@ -41,7 +45,18 @@ class RestaurantListWindow : public ListWindow {
   // Reloads and selects `key` (when not empty).
   void Changed(const std::string& key);
 
+  // Opens the record's dialog (`key` "" for a new record); the key it saved,
+  // "" when cancelled.
+  using Editor = std::function<std::string(const std::string& key)>;
+  // Deletes the records after asking; false when nothing was deleted.
+  using Remover = std::function<bool(const std::vector<std::string>& keys)>;
+  // The "Add", "Edit" and "Delete" commands of a list of one record kind.
+  void SetRecordCommands(Editor edit, Remover remove);
+  void Activate() override { EditSelected(); }
+
  private:
+  Editor edit_;
+  Remover remove_;
   std::vector<Command> commands_;
   std::vector<QPushButton*> buttons_;
 };
@@ -87,12 +102,6 @@ class MenuCategoriesWindow : public RestaurantListWindow {
 
  public:
   MenuCategoriesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-  void Add();
-  void EditSelected();
-  void DeleteSelected() override;
-
- protected:
-  void Activate() override { EditSelected(); }
 
  private:
   const DataFolder& folder_;
@@ -104,12 +113,6 @@ class MenuItemsWindow : public RestaurantListWindow {
 
  public:
   MenuItemsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-  void Add();
-  void EditSelected();
-  void DeleteSelected() override;
-
- protected:
-  void Activate() override { EditSelected(); }
 
  private:
   const DataFolder& folder_;
@@ -121,12 +124,6 @@ class TablesWindow : public RestaurantListWindow {
 
  public:
   TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-  void Add();
-  void EditSelected();
-  void DeleteSelected() override;
-
- protected:
-  void Activate() override { EditSelected(); }
 
  private:
   const DataFolder& folder_;

@@ -35,12 +35,12 @@ void SampleData(const DataFolder& folder) {
   Record tax;
   tax.OpenOrNew(TablePath(folder.path(), kMiscTable), kTaxRecord);
   WriteTaxSettings(tax, taxes);
-  tax.Flush();
+  (void)tax.Flush();
   tax.Close();
   Record settings;
   settings.OpenOrNew(TablePath(folder.path(), kMiscTable), kTransactionRecord);
   settings.SetText(kAllowGiftCardsField, "1");
-  settings.Flush();
+  (void)settings.Flush();
   settings.Close();
 
   const struct {

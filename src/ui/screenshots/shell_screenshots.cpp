@@ -12,9 +12,9 @@
 #include "ui/common/qt_prompter.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
-#include "ui/reports/report_commands.h"
 #include "ui/screenshots/backup_screenshots.h"
 #include "ui/screenshots/receipt_screenshots.h"
+#include "ui/screenshots/report_screenshots.h"
 #include "ui/screenshots/restaurant_screenshots.h"
 #include "ui/screenshots/sales_screenshots.h"
 #include "ui/screenshots/screenshot_camera.h"
@@ -31,7 +31,7 @@ void AddSalesperson(const std::string& folder, const char* first, const char* la
   staff.SetText(kStaffFirstNameField, first);
   staff.SetText(kStaffLastNameField, last);
   staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-  staff.Flush();
+  (void)staff.Flush();
 }
 
 }  // namespace

@@ -36,7 +36,6 @@
 #include "ui/restaurant/restaurant_commands.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/sales/transaction_commands.h"
-#include "ui/shell/startup_wizards.h"
 #include "ui/shell/today_panel.h"
 
 namespace zentil {
