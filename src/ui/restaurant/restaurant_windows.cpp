@@ -62,8 +62,9 @@ std::string PickOne(QWidget* parent, const QString& title, const QString& label,
 
 // --- The shared frame ---
 
-RestaurantListWindow::RestaurantListWindow(const ListWindowSetup& setup, QWidget* parent)
-    : ListWindow(setup, parent) {}
+RestaurantListWindow::RestaurantListWindow(const ListWindowSetup& setup, const DataFolder& folder,
+                                           Prompter& prompter, QWidget* parent)
+    : ListWindow(setup, parent), folder_(folder), prompter_(prompter) {}
 
 void RestaurantListWindow::SetCommands(std::vector<Command> commands) {
   commands_ = std::move(commands);
@@ -145,9 +146,7 @@ MenusWindow::MenusWindow(const DataFolder& folder, Prompter& prompter, QWidget* 
           Setup("MenusWindow", "Menus", "MenusTree",
                 {{"Menu, Category or Item", 16}, {"Description", 24}, {"Value", 8, true}},
                 MenusTablePath(folder.path()), QSize(820, 520)),
-          parent),
-      folder_(folder),
-      prompter_(prompter) {
+          folder, prompter, parent) {
   auto selected = [this](int kind) { return [this, kind] { return Selected().kind == kind; }; };
   auto any = [this] { return Selected().kind >= 0; };
   auto in_category = [this] { return !Selected().category.empty(); };
@@ -295,9 +294,7 @@ MenuCategoriesWindow::MenuCategoriesWindow(const DataFolder& folder, Prompter& p
           Setup("MenuCategoriesWindow", "Menu Categories", "Categories",
                 {{"Name", 12}, {"Description", 20}, {"Items", 5, true}, {"Menus", 16}},
                 CategoriesTablePath(folder.path()), QSize(640, 420)),
-          parent),
-      folder_(folder),
-      prompter_(prompter) {
+          folder, prompter, parent) {
   SetRecordCommands(
       [this](const std::string& key) {
         CategoryDialog dialog(folder_, key, "", this);
@@ -316,9 +313,7 @@ MenuItemsWindow::MenuItemsWindow(const DataFolder& folder, Prompter& prompter, Q
           Setup("MenuItemsWindow", "Menu Items", "Items",
                 {{"Name", 12}, {"Description", 24}, {"Value", 8, true}, {"Category", 12}},
                 ItemsTablePath(folder.path()), QSize(700, 440)),
-          parent),
-      folder_(folder),
-      prompter_(prompter) {
+          folder, prompter, parent) {
   SetRecordCommands(
       [this](const std::string& key) {
         // An item added here belongs to no category until one is assigned it.
@@ -340,9 +335,7 @@ TablesWindow::TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget
           Setup("TablesWindow", "Tables", "TablesList",
                 {{"Table", 6, true}, {"Seats", 6, true}, {"Location", 16}, {"Current Order", 10}},
                 TablesTablePath(folder.path()), QSize(560, 400)),
-          parent),
-      folder_(folder),
-      prompter_(prompter) {
+          folder, prompter, parent) {
   SetRecordCommands(
       [this](const std::string& key) {
         TableDialog dialog(folder_, key, this);

@@ -38,7 +38,8 @@ class RestaurantListWindow : public ListWindow {
     std::function<void()> run;
     std::function<bool()> enabled;  // empty: always
   };
-  RestaurantListWindow(const ListWindowSetup& setup, QWidget* parent);
+  RestaurantListWindow(const ListWindowSetup& setup, const DataFolder& folder, Prompter& prompter,
+                       QWidget* parent);
   // Adds the buttons; call once from the constructor.
   void SetCommands(std::vector<Command> commands);
   void SelectionChanged() override;
@@ -53,6 +54,9 @@ class RestaurantListWindow : public ListWindow {
   // The "Add", "Edit" and "Delete" commands of a list of one record kind.
   void SetRecordCommands(Editor edit, Remover remove);
   void Activate() override { EditSelected(); }
+
+  const DataFolder& folder_;
+  Prompter& prompter_;
 
  private:
   Editor edit_;
@@ -91,10 +95,6 @@ class MenusWindow : public RestaurantListWindow {
 
  protected:
   void Activate() override { EditSelected(); }
-
- private:
-  const DataFolder& folder_;
-  Prompter& prompter_;
 };
 
 class MenuCategoriesWindow : public RestaurantListWindow {
@@ -102,10 +102,6 @@ class MenuCategoriesWindow : public RestaurantListWindow {
 
  public:
   MenuCategoriesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-
- private:
-  const DataFolder& folder_;
-  Prompter& prompter_;
 };
 
 class MenuItemsWindow : public RestaurantListWindow {
@@ -113,10 +109,6 @@ class MenuItemsWindow : public RestaurantListWindow {
 
  public:
   MenuItemsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-
- private:
-  const DataFolder& folder_;
-  Prompter& prompter_;
 };
 
 class TablesWindow : public RestaurantListWindow {
@@ -124,10 +116,6 @@ class TablesWindow : public RestaurantListWindow {
 
  public:
   TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
-
- private:
-  const DataFolder& folder_;
-  Prompter& prompter_;
 };
 
 }  // namespace zentil
