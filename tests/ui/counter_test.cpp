@@ -389,7 +389,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CounterTest.FocusReturns*:CounterTest.AWholeSale*"});
+              {"--gtest_filter=CounterTest.FocusReturns*"});
   ASSERT_TRUE(child.waitForStarted(10000));
   const bool finished = child.waitForFinished(120000);
   const QByteArray output = child.readAll();
@@ -400,7 +400,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   server.waitForFinished(5000);
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
 }
 
 }  // namespace

@@ -292,7 +292,9 @@ TEST_F(ItemsUiTest, NobodyLoggedOnSeesNothing) {
   EXPECT_TRUE(Codes(window).empty());
   std::unique_ptr<QMenu> menu(window.BuildContextMenu(&window));
   for (QAction* action : menu->actions()) {
-    if (!action->isSeparator()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    if (!action->isSeparator()) {
+      EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
   }
 }
 

@@ -18,12 +18,8 @@ constexpr char kDateFormat[] = "yyyy-MM-dd";
 }  // namespace
 
 CouponDialog::CouponDialog(const DataFolder& folder, std::string code, QWidget* parent)
-    : QDialog(parent),
-      folder_(folder),
-      original_code_(std::move(code)),
-      taxes_(LoadTaxSettings(folder.path())) {
-  setObjectName("CouponDialog");
-  setWindowTitle(original_code_.empty() ? "Create New Coupon" : "Edit Coupon");
+    : CatalogueRecordDialog(folder, std::move(code), "CouponDialog", "Create New Coupon",
+                            "Edit Coupon", parent) {
   const CurrencyFormat& format = folder_.currency();
   const std::time_t now = CurrentClock().Now();
 

@@ -18,27 +18,21 @@
 #include "catalogue/item_forms.h"
 #include "money/data_folder.h"
 #include "money/tax_settings.h"
+#include "ui/catalogue/catalogue_record_dialog.h"
 
 namespace zentil {
 
-class CouponDialog : public QDialog {
+class CouponDialog : public CatalogueRecordDialog {
   Q_OBJECT
 
  public:
   // `code` "" creates a new coupon.
   CouponDialog(const DataFolder& folder, std::string code, QWidget* parent = nullptr);
 
-  const std::string& saved_code() const { return saved_code_; }
-
-  QLineEdit* code_edit() const { return code_; }
-  QLineEdit* description_edit() const { return description_; }
   QDateEdit* expiry_edit() const { return expiry_; }
   QCheckBox* percentage_box() const { return percentage_; }
-  QLineEdit* value_edit() const { return value_; }
-  QComboBox* tax_box() const { return tax_; }
   QLabel* example_label() const { return example_; }
   QLineEdit* percent_edit() const { return percent_; }
-  QPushButton* ok_button() const { return ok_; }
 
  private:
   // The parts of the dialog, top to bottom.
@@ -52,22 +46,12 @@ class CouponDialog : public QDialog {
   // The coupon tax box index of the engine form ("All" is index 0).
   int FormTaxIndex() const;
 
-  const DataFolder& folder_;
-  std::string original_code_;
-  std::string saved_code_;
-  TaxSettings taxes_;
-  QLineEdit* code_;
-  QLineEdit* description_;
   QDateEdit* expiry_;
   QCheckBox* percentage_;
   QGroupBox* price_group_;
-  QLineEdit* value_;
-  QComboBox* tax_;
   QLabel* example_;
   QGroupBox* percent_group_;
   QLineEdit* percent_;
-  QPushButton* ok_;
-  std::map<std::string, QWidget*> fields_;
 };
 
 }  // namespace zentil

@@ -17,12 +17,8 @@ constexpr Money kHintPrice = 2090;
 }  // namespace
 
 ItemDialog::ItemDialog(const DataFolder& folder, std::string code, QWidget* parent)
-    : QDialog(parent),
-      folder_(folder),
-      original_code_(std::move(code)),
-      taxes_(LoadTaxSettings(folder.path())) {
-  setObjectName("ItemDialog");
-  setWindowTitle(original_code_.empty() ? "Create New Item" : "Edit Item");
+    : CatalogueRecordDialog(folder, std::move(code), "ItemDialog", "Create New Item", "Edit Item",
+                            parent) {
   const CurrencyFormat& format = folder_.currency();
 
   code_ = new QLineEdit(this);

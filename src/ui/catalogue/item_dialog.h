@@ -14,41 +14,24 @@
 #include "catalogue/item_forms.h"
 #include "money/data_folder.h"
 #include "money/tax_settings.h"
+#include "ui/catalogue/catalogue_record_dialog.h"
 
 namespace zentil {
 
-class ItemDialog : public QDialog {
+class ItemDialog : public CatalogueRecordDialog {
   Q_OBJECT
 
  public:
   // `code` "" creates a new item.
   ItemDialog(const DataFolder& folder, std::string code, QWidget* parent = nullptr);
 
-  // The code the record was written under, after the dialog was accepted.
-  const std::string& saved_code() const { return saved_code_; }
-
-  QLineEdit* code_edit() const { return code_; }
-  QLineEdit* description_edit() const { return description_; }
-  QLineEdit* value_edit() const { return value_; }
   QLineEdit* discount_edit() const { return discount_; }
-  QComboBox* tax_box() const { return tax_; }
-  QPushButton* ok_button() const { return ok_; }
 
  private:
   void Save();
   ItemForm CurrentForm() const;
 
-  const DataFolder& folder_;
-  std::string original_code_;
-  std::string saved_code_;
-  TaxSettings taxes_;
-  QLineEdit* code_;
-  QLineEdit* description_;
-  QLineEdit* value_;
   QLineEdit* discount_;
-  QComboBox* tax_;
-  QPushButton* ok_;
-  std::map<std::string, QWidget*> fields_;
 };
 
 }  // namespace zentil
