@@ -33,7 +33,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 std::string CompanyName(const std::string& folder) {
   Record company;
   if (!company.Open(JoinPath(folder, kMiscTable), kCompanyRecord)) return "";
-  return company.GetText(kCompanyNameField);
+  return company.GetText(kCompanyNameKey);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string ResolveWorkingFolder(const SettingsStore& user, const std::string& c
 }
 
 StartupWizard WizardNeeded(const std::string& folder) {
-  if (CompanyText(folder, kCompanyNameField).empty()) return StartupWizard::kQuickStart;
+  if (CompanyText(folder, kCompanyNameKey).empty()) return StartupWizard::kQuickStart;
   if (!HasRootAccount(folder)) return StartupWizard::kAdministrator;
   return StartupWizard::kNone;
 }
@@ -74,28 +74,28 @@ BusinessDetails ReadBusinessDetails(const std::string& folder) {
   BusinessDetails details;
   Record company;
   if (!company.Open(TablePath(folder, kMiscTable), kCompanyRecord)) return details;
-  details.name = company.GetText(kCompanyNameField);
-  details.number = company.GetText(kCompanyNumberField);
-  details.address = company.GetText(kCompanyAddressField);
-  details.contact = company.GetText(kCompanyContactField);
-  details.logo_path = company.GetText(kCompanyLogoField);
+  details.name = company.GetText(kCompanyNameKey);
+  details.number = company.GetText(kCompanyNumberKey);
+  details.address = company.GetText(kCompanyAddressKey);
+  details.contact = company.GetText(kCompanyContactKey);
+  details.logo_path = company.GetText(kCompanyLogoKey);
   return details;
 }
 
 std::optional<FieldError> CheckBusinessDetails(const std::string& folder,
                                                const BusinessDetails& details) {
   if (details.name.empty()) {
-    return FieldError{kCompanyNameField, "", "Please Input Business Name."};
+    return FieldError{kCompanyNameKey, "", "Please Input Business Name."};
   }
   const std::string wanted = Lower(details.name);
-  if (wanted == Lower(CompanyText(folder, kCompanyNameField))) return std::nullopt;
+  if (wanted == Lower(CompanyText(folder, kCompanyNameKey))) return std::nullopt;
   const std::string primary = PrimaryDataFolder();
   std::vector<std::string> others = BusinessFolders(primary);
   others.insert(others.begin(), primary);
   for (const std::string& other : others) {
     if (other == folder) continue;
-    if (Lower(CompanyText(other, kCompanyNameField)) == wanted) {
-      return FieldError{kCompanyNameField, "", "Business name already exists."};
+    if (Lower(CompanyText(other, kCompanyNameKey)) == wanted) {
+      return FieldError{kCompanyNameKey, "", "Business name already exists."};
     }
   }
   return std::nullopt;
@@ -104,11 +104,11 @@ std::optional<FieldError> CheckBusinessDetails(const std::string& folder,
 bool SaveBusinessDetails(const std::string& folder, const BusinessDetails& details) {
   Record company;
   company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
-  company.SetText(kCompanyNameField, details.name);
-  company.SetText(kCompanyNumberField, details.number);
-  company.SetText(kCompanyAddressField, details.address);
-  company.SetText(kCompanyContactField, details.contact);
-  company.SetText(kCompanyLogoField, details.logo_path);
+  company.SetText(kCompanyNameKey, details.name);
+  company.SetText(kCompanyNumberKey, details.number);
+  company.SetText(kCompanyAddressKey, details.address);
+  company.SetText(kCompanyContactKey, details.contact);
+  company.SetText(kCompanyLogoKey, details.logo_path);
   return company.Flush();
 }
 
@@ -117,7 +117,7 @@ std::string ApplyQuickStartCancelled(const std::string& folder) {
   {
     Record company;
     company.OpenOrNew(misc, kCompanyRecord);
-    company.SetText(kCompanyNameField, kPlaceholderCompanyName);
+    company.SetText(kCompanyNameKey, kPlaceholderCompanyName);
     // Without a company name the wizard is offered again at the next start.
     if (!company.Flush()) company.Discard();
   }
@@ -228,7 +228,7 @@ void SetWindowPlacement(SettingsStore& user, const std::string& window,
 }
 
 std::string MainWindowCaption(const std::string& folder) {
-  return "Company Profile: " + CompanyText(folder, kCompanyNameField);
+  return "Company Profile: " + CompanyText(folder, kCompanyNameKey);
 }
 
 }  // namespace zentil

@@ -10,18 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "documents/company_block.h"
 #include "people/privileges.h"
 #include "store/field_error.h"
 #include "store/settings_store.h"
 
 namespace zentil {
 
-// Misc/Company fields.
-inline constexpr char kCompanyNameField[] = "Name";
-inline constexpr char kCompanyNumberField[] = "Number";
-inline constexpr char kCompanyAddressField[] = "Address";
-inline constexpr char kCompanyContactField[] = "Contact";
-inline constexpr char kCompanyLogoField[] = "LogoJpeg";
+// Misc/Company fields besides the business details (documents/company_block.h).
 inline constexpr char kTodoStaffField[] = "TodoStaff";
 inline constexpr char kTodoOptionField[] = "TodoOption";
 // Per-user values under kSettingsKey.

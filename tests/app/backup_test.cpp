@@ -31,7 +31,7 @@ class BackupTest : public testing::ZentilTest {
     primary_ = PrimaryDataFolder();
     Save(primary_, kItemsTable, "A1", "Name", "Apples");
     Save(primary_, kTransactionsTable, "10000", "Total", "1250");
-    Save(JoinPath(primary_, "MultiBus/1"), kMiscTable, kCompanyRecord, kCompanyNameField,
+    Save(JoinPath(primary_, "MultiBus/1"), kMiscTable, kCompanyRecord, kCompanyNameKey,
          "Second Shop");
     MakeSharedDirs(JoinPath(primary_, "Logs"));
     WriteFile(JoinPath(primary_, "Logs/2026-03-05 Zentil Point of Sale Software Log.txt"),
@@ -106,7 +106,7 @@ TEST_F(BackupTest, ARecordSavedByAnotherProcessDuringTheBackupIsCopiedWhole) {
       Record record;
       record.OpenOrNew(TablePath(primary_, kTransactionsTable), "10001");
       record.SetText("Note", i % 2 ? big_a : big_b);
-      record.Flush();
+      EXPECT_TRUE(record.Flush());
       usleep(1000);  // a busy till, but one that lets a reader in between saves
     }
   }

@@ -33,7 +33,7 @@ class BusinessesTest : public testing::ZentilTest {
   static void Name(const std::string& folder, const std::string& name) {
     Record company;
     company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
-    company.SetText(kCompanyNameField, name);
+    company.SetText(kCompanyNameKey, name);
     ASSERT_TRUE(company.Flush());
   }
 

@@ -44,7 +44,7 @@ class StartupTest : public testing::ZentilTest {
     staff.SetText(kStaffLastNameField, "Test");
     staff.SetInt(kStaffPrivilegesField, level);
     if (root) staff.SetText(kStaffRootField, "1");
-    staff.Flush();
+    EXPECT_TRUE(staff.Flush());
     return staff.key();
   }
 
@@ -64,7 +64,7 @@ TEST_F(StartupTest, WorkingFolderFallsBackToCurrent) {
 
 TEST_F(StartupTest, WizardFollowsCompanyNameThenRoot) {
   EXPECT_EQ(WizardNeeded(folder_), StartupWizard::kQuickStart);
-  SetCompany(kCompanyNameField, "Corner Shop");
+  SetCompany(kCompanyNameKey, "Corner Shop");
   AddStaff("Plain", kAdministratorLevel);
   EXPECT_EQ(WizardNeeded(folder_), StartupWizard::kAdministrator) << "admin without Root";
   AddStaff("Boss", kAdministratorLevel, true);
@@ -78,7 +78,7 @@ TEST_F(StartupTest, CancelledQuickStartLeavesANameAndAnAdministrator) {
             "the name later on in Options.\n\nA default Account with Administrative privileges "
             "and no password has also been created.  Please modify the account and password "
             "later on in Salespeople.\n\n");
-  EXPECT_EQ(Company(kCompanyNameField), "[Change the company name]");
+  EXPECT_EQ(Company(kCompanyNameKey), "[Change the company name]");
   Record options(OptionsRecordCipherKey());
   ASSERT_TRUE(options.Open(TablePath(folder_, kMiscTable), kOptionsRecord));
   EXPECT_FALSE(options.GetText(kCurrencySymbolField).empty());
@@ -95,11 +95,11 @@ TEST_F(StartupTest, CancelledQuickStartLeavesANameAndAnAdministrator) {
 }
 
 TEST_F(StartupTest, CancelledAdministratorWizardCreatesOnlyTheAccount) {
-  SetCompany(kCompanyNameField, "Second Shop");
+  SetCompany(kCompanyNameKey, "Second Shop");
   std::string message = ApplyAdministratorWizardCancelled(folder_);
   EXPECT_EQ(message.find("Company name"), std::string::npos);
   EXPECT_NE(message.find("A default Account with Administrative privileges"), std::string::npos);
-  EXPECT_EQ(Company(kCompanyNameField), "Second Shop");
+  EXPECT_EQ(Company(kCompanyNameKey), "Second Shop");
   EXPECT_TRUE(HasRootAccount(folder_));
 }
 
@@ -109,8 +109,8 @@ TEST_F(StartupTest, BusinessDetailsChecksAndSaves) {
   details = {"Corner Shop", "ABN 1", "1 Main St\nTown", "555 0100", "/tmp/logo.jpg"};
   EXPECT_FALSE(CheckBusinessDetails(folder_, details));
   ASSERT_TRUE(SaveBusinessDetails(folder_, details));
-  EXPECT_EQ(Company(kCompanyAddressField), "1 Main St\nTown");
-  EXPECT_EQ(Company(kCompanyLogoField), "/tmp/logo.jpg");
+  EXPECT_EQ(Company(kCompanyAddressKey), "1 Main St\nTown");
+  EXPECT_EQ(Company(kCompanyLogoKey), "/tmp/logo.jpg");
   EXPECT_EQ(MainWindowCaption(folder_), "Company Profile: Corner Shop");
 
   // Another business may not take the same name, whatever its case.

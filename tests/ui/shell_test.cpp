@@ -99,7 +99,7 @@ class ShellTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetText(kStaffLastNameField, "Seller");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    staff.Flush();
+    EXPECT_TRUE(staff.Flush());
     return {root_key, staff.key()};
   }
 

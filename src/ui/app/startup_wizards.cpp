@@ -16,19 +16,19 @@ BusinessDetailsPage::BusinessDetailsPage(std::string folder, QWidget* parent)
   setTitle(kBusinessPageHeading);
   setSubTitle("These details are printed at the top of receipts and reports.");
   name_ = new QLineEdit(this);
-  name_->setObjectName(kCompanyNameField);
+  name_->setObjectName(kCompanyNameKey);
   number_ = new QLineEdit(this);
-  number_->setObjectName(kCompanyNumberField);
+  number_->setObjectName(kCompanyNumberKey);
   address_ = new QPlainTextEdit(this);
-  address_->setObjectName(kCompanyAddressField);
+  address_->setObjectName(kCompanyAddressKey);
   address_->setTabChangesFocus(true);
   address_->setFixedHeight(64);
   contact_ = new QPlainTextEdit(this);
-  contact_->setObjectName(kCompanyContactField);
+  contact_->setObjectName(kCompanyContactKey);
   contact_->setTabChangesFocus(true);
   contact_->setFixedHeight(48);
   logo_ = new QLineEdit(this);
-  logo_->setObjectName(kCompanyLogoField);
+  logo_->setObjectName(kCompanyLogoKey);
   auto* browse = new QPushButton("Browse...", this);
   connect(browse, &QPushButton::clicked, this, [this] {
     QString file = QFileDialog::getOpenFileName(this, "Select Logo", logo_->text(),
