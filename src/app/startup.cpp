@@ -71,15 +71,9 @@ std::string QuickStartStepTitle(int step, int steps) {
 }
 
 BusinessDetails ReadBusinessDetails(const std::string& folder) {
-  BusinessDetails details;
-  Record company;
-  if (!company.Open(TablePath(folder, kMiscTable), kCompanyRecord)) return details;
-  details.name = company.GetText(kCompanyNameKey);
-  details.number = company.GetText(kCompanyNumberKey);
-  details.address = company.GetText(kCompanyAddressKey);
-  details.contact = company.GetText(kCompanyContactKey);
-  details.logo_path = company.GetText(kCompanyLogoKey);
-  return details;
+  CompanyInfo company = LoadCompanyInfo(folder);
+  return {std::move(company.name), std::move(company.number), std::move(company.address),
+          std::move(company.contact), std::move(company.logo_jpeg)};
 }
 
 std::optional<FieldError> CheckBusinessDetails(const std::string& folder,
