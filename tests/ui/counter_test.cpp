@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -71,12 +72,23 @@ class CounterTest : public UiTest {
     ASSERT_NE(target, nullptr) << "no control has the keyboard";
     QTest::keyClicks(target, text);
   }
+  // Waits until the window itself has the keyboard. Qt calls a dialog
+  // "active" while its parent still has it, before the window manager hands
+  // the dialog the keyboard; keys typed then go to the parent.
+  static bool HasKeyboard(QWidget* window) {
+    return QTest::qWaitFor(
+        [window] {
+          return window->windowHandle() != nullptr &&
+                 QGuiApplication::focusWindow() == window->windowHandle();
+        },
+        10000);
+  }
   // Shows the window as the program does and waits until it has the keyboard.
   static void ShowActive(QWidget* window) {
     window->show();
     window->activateWindow();
     window->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    ASSERT_TRUE(HasKeyboard(window));
   }
   static bool CodeBoxHasFocus(TransactionWindow& window) {
     return QTest::qWaitFor(
@@ -151,7 +163,7 @@ TEST_F(CounterTest, FocusReturnsAfterAMessageOfThePaymentDialog) {
   AnswerNextModal([&checked](QWidget* modal) {
     auto* dialog = qobject_cast<PaymentDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 10000));
+    ASSERT_TRUE(HasKeyboard(dialog));
     // A part payment, then Cancel: the question keeps the dialog on "No".
     QTest::keyClicks(dialog->amount_edit(), "5");
     QTest::keyClick(dialog->amount_edit(), Qt::Key_Return);
@@ -184,7 +196,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
   AnswerNextModal([this](QWidget* modal) {
     auto* logon = qobject_cast<LogonDialog*>(modal);
     ASSERT_NE(logon, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(logon, 10000));
+    ASSERT_TRUE(HasKeyboard(logon));
     logon->user_box()->setCurrentIndex(logon->user_box()->findData(QString::fromStdString(clerk_)));
     QTest::keyClicks(logon->password_box(), "secret");
     logon->logon_button()->click();
@@ -200,12 +212,13 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
     auto* picker = qobject_cast<ItemsWindow*>(modal);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(WaitForRows(*picker));
+    ASSERT_TRUE(HasKeyboard(picker));
     picker->search_edit()->setFocus();
     QTest::keyClicks(picker->search_edit(), "gadg");
     QTest::keyClick(picker->search_edit(), Qt::Key_Return);
   });
   // As a person does, the next key waits for the screen to be back.
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+  ASSERT_TRUE(HasKeyboard(&window));
   Press(Qt::Key_F5);
   ASSERT_EQ(window.rows_list()->topLevelItemCount(), 2);
   EXPECT_EQ(window.rows_list()->topLevelItem(1)->text(kCodeColumn), "ABD");
@@ -215,7 +228,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
     auto* dialog = qobject_cast<PaymentDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     // A window manager activates the dialog a moment after it shows.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 10000));
+    ASSERT_TRUE(HasKeyboard(dialog));
     QTest::keyClicks(QApplication::focusWidget(), "30");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     if (dialog->isVisible()) {
@@ -223,7 +236,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
       dialog->reject();
     }
   });
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+  ASSERT_TRUE(HasKeyboard(&window));
   Press(Qt::Key_F12);
   const std::string code = window.screen().sale().code;
   ASSERT_FALSE(code.empty());
@@ -233,7 +246,7 @@ TEST_F(CounterTest, AWholeSaleByKeysFromALoggedOffScreenToTheNextSale) {
   EXPECT_EQ(GetStatus(stored), kStatusPaid);
 
   // The next scan starts the next sale; Ctrl+L logs off again.
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+  ASSERT_TRUE(HasKeyboard(&window));
   ASSERT_TRUE(CodeBoxHasFocus(window));
   Type("ABC");
   Press(Qt::Key_Return);
@@ -354,8 +367,8 @@ TEST_F(CounterTest, ABalloonTakesNoClickAndGoesAtTheNextKey) {
   EXPECT_EQ(window.code_box()->text(), "a");
 }
 
-// The focus tests again, in a child run of this program on an X server with
-// openbox managing its windows.
+// The focus tests and the whole sale by keys again, in a child run of this
+// program on an X server with openbox managing its windows.
 TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   if (UnderWindowManager()) GTEST_SKIP() << "this is the child run";
   const QString xvfb = QStandardPaths::findExecutable("Xvfb");
@@ -389,7 +402,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CounterTest.FocusReturns*"});
+              {"--gtest_filter=CounterTest.FocusReturns*:CounterTest.AWholeSale*"});
   ASSERT_TRUE(child.waitForStarted(10000));
   const bool finished = child.waitForFinished(120000);
   const QByteArray output = child.readAll();
@@ -400,7 +413,7 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   server.waitForFinished(5000);
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
 }
 
 }  // namespace
