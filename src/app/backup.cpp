@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "sales/transaction_store.h"
 
 extern char** environ;
 
@@ -140,6 +141,7 @@ BackupResult BackUpToFolder(const std::string& primary, const std::string& desti
     result.message = "Cannot write to the destination folder. Please check you have write access.";
     return result;
   }
+  FinishSaleFollowUps();  // the copy holds the last sale's stock queue
   result.report = CopyTree(primary, result.folder, DurableWrites(), progress);
   result.ok = result.report.complete();
   result.message = result.ok ? kBackupDoneText : IncompleteMessage(result.report);

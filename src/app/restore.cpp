@@ -12,6 +12,7 @@
 
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -155,6 +156,7 @@ bool ReplaceDataFolder(const std::string& backup, const std::string& primary, st
   auto step = [&hook](RestoreStep s) {
     if (hook) hook(s);
   };
+  FinishSaleFollowUps();  // nothing of the old folder is written after it
   const std::string parent = Parent(primary);
   const std::string journal_path = JoinPath(parent, kRestoreJournalName);
   FileHandle journal = OpenShared(journal_path, FileAccess::kReadWrite, kRecordBudgetMs);

@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "catalogue/item_record.h"
@@ -138,8 +141,7 @@ void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
   WriteStockChanges(folder, changes, keys_from);
 }
 
-void MarkItemsUsed(const DataFolder& folder, const Transaction& sale, const std::string& date) {
-  CodeQuantities codes = QuantitiesOf(sale);
+void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const std::string& date) {
   for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
 }
 
@@ -161,6 +163,65 @@ void WakeStockQueue() {
   }
   if (waker) waker();
 }
+
+// The stock queue and usage dates of new paid sales, written one sale after
+// another on a thread of its own: the cashier waits only for the sale record.
+// It is never destroyed; an exit or kill in the middle of a sale's follow-up
+// leaves that sale's ".stock" marker, and the next start completes it.
+class FollowUpWorker {
+ public:
+  static FollowUpWorker& Get() {
+    static std::mutex mutex;
+    static FollowUpWorker* worker = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    // A child forked without exec has no follow-up thread: it starts its own.
+    if (worker == nullptr || worker->pid_ != getpid()) worker = new FollowUpWorker;
+    return *worker;
+  }
+
+  void Post(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+  }
+
+  void Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+ private:
+  FollowUpWorker() {
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !jobs_.empty(); });
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+        // The marker stays; the next start completes the sale's follow-up.
+      }
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  const pid_t pid_ = getpid();
+};
 
 // A key no other till or process will choose: time, process, a per-process
 // sequence and a random part (tills on other machines may share the folder).
@@ -423,15 +484,25 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     Record::Remove(folder.drafts_path(), draft_code);
   }
   if (!payment.token.empty()) FinishPendingPayment(folder.path(), payment.token, true);
-  {
-    // The stock queue and the usage dates follow the sale in one batch.
+  // The stock queue and the usage dates follow the sale in one batch: a new
+  // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
+  // a payment completed in place at once (it has no marker).
+  auto follow_up = [folder, sold = QuantitiesOf(paid), before,
+                    keys = in_place ? std::string() : StockKeysOf(code), date = StampOf(now).date,
+                    marker = std::make_shared<FileHandle>(std::move(marker)),
+                    marker_path]() mutable {
     SyncBatch batch;
-    QueueStockDifference(folder, QuantitiesOf(paid), before,
-                         in_place ? std::string() : StockKeysOf(code));
-    MarkItemsUsed(folder, paid, StampOf(now).date);
-    if (batch.Sync()) drop_marker();
+    QueueStockDifference(folder, sold, before, keys);
+    MarkItemsUsed(folder, sold, date);
+    if (batch.Sync() && !marker_path.empty()) unlink(marker_path.c_str());
+    marker->Close();
+    WakeStockQueue();
+  };
+  if (in_place) {
+    follow_up();
+  } else {
+    FollowUpWorker::Get().Post(std::move(follow_up));
   }
-  WakeStockQueue();
 
   sale = std::move(paid);
   sale.code = code;
@@ -443,6 +514,8 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   WriteLog("======> Transaction Paid. Saved transaction code: " + code);
   return true;
 }
+
+void FinishSaleFollowUps() { FollowUpWorker::Get().Drain(); }
 
 int CompleteInterruptedSales(const DataFolder& folder) {
   const std::string& table = folder.transactions_path();
@@ -470,7 +543,7 @@ int CompleteInterruptedSales(const DataFolder& folder) {
       Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
       SyncBatch batch;
       QueueStockDifference(folder, QuantitiesOf(sale), {}, StockKeysOf(code));
-      MarkItemsUsed(folder, sale, sale.date);
+      MarkItemsUsed(folder, QuantitiesOf(sale), sale.date);
       if (!batch.Sync()) continue;
       WriteLog("Stock changes of sale " + code + " completed after an interruption.");
       ++completed;
@@ -508,7 +581,7 @@ bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
   }
   record.Discard();
   sale = std::move(draft);
-  MarkItemsUsed(folder, sale, StampOf(now).date);
+  MarkItemsUsed(folder, QuantitiesOf(sale), StampOf(now).date);
   sale.code = code;
   WriteLog("Transaction saved as draft. Draft transaction code: " + code);
   return true;
@@ -624,7 +697,7 @@ SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
     QueueStockDifference(folder, QuantitiesOf(sale), before);
     WakeStockQueue();
   }
-  MarkItemsUsed(folder, sale, StampOf(now).date);
+  MarkItemsUsed(folder, QuantitiesOf(sale), StampOf(now).date);
   sale.payments.insert(sale.payments.end(), outcome.payments.begin(), outcome.payments.end());
   Stamp stamp = StampOf(now);
   sale.date = stamp.date;

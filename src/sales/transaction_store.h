@@ -42,9 +42,15 @@ void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool chang
 // Saves a sale whose payment was completed: a new sale code (also for a sale
 // that carried a draft code; its draft record is then deleted), Status 1, the
 // payments, change and rounding, stock changes for what was sold and LastUsed
-// of the catalogue items. Returns whether the sale was stored; when not, the
+// of the catalogue items (those two a moment later, see FinishSaleFollowUps).
+// Returns whether the sale was stored; when not, the
 // sale is left as it was and nothing of it was written.
 bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment);
+
+// Waits until the stock queue and usage dates of every sale this process
+// paid are written (they follow the sale on a thread of their own); called
+// before the program ends and by whoever reads them right after a sale.
+void FinishSaleFollowUps();
 
 // Completes the stock queue and usage dates of sales a kill interrupted after
 // they were stored (at start-up and in zentilctl). Returns how many.

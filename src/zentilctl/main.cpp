@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/ctl_commands.h"
+#include "sales/transaction_store.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return zentil::RunCtl(args, stdin, stdout, stderr);
+  const int code = zentil::RunCtl(args, stdin, stdout, stderr);
+  zentil::FinishSaleFollowUps();
+  return code;
 }

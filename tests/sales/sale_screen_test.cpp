@@ -544,6 +544,7 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   PaymentSession session = till->BeginPayment(nullptr, {});
   ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
   ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  FinishSaleFollowUps();
   const std::string sync = TablePath(data_folder(), kSyncItemsTable);
   ASSERT_EQ(Keys(sync).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/10000.stock"));

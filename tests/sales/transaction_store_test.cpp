@@ -159,6 +159,7 @@ TEST_F(TransactionStoreTest, WholeSaleIsStoredFieldByField) {
     AddCatalogue("A", 0, 2);
     Transaction sale = WholeSale();
     ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(4000, 4000 - c.total)));
+    FinishSaleFollowUps();
     Record stored;
     ASSERT_TRUE(stored.Open(folder().transactions_path(), sale.code));
     std::map<std::string, std::string> want = {
@@ -289,6 +290,7 @@ TEST_F(TransactionStoreTest, TwoTillsPayingAtOnceNeverShareACode) {
         sale.lines = {Item("X", 100, 1, "None")};
         ok = SavePaidSale(till, sale, Cash(100)) && ok;
       }
+      FinishSaleFollowUps();
       _exit(ok ? 0 : 1);
     }
   }
@@ -350,6 +352,7 @@ TEST_F(TransactionStoreTest, StockQueueForANewSaleAndForAnEdit) {
   Transaction sale;
   sale.lines = {Item("A", 100, 2, "None"), Item("B", 100, 1, "None"), Item("A", 100, 0.5, "None")};
   ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(250)));
+  FinishSaleFollowUps();
   EXPECT_EQ(StockQueue(), (std::vector<std::pair<std::string, std::string>>{{"A", "-2.500000"},
                                                                             {"B", "-1.000000"}}));
   ClearStockQueue();
@@ -394,13 +397,16 @@ TEST_F(TransactionStoreTest, DeleteAsksTheStockQuestionOnlyWithTheLinkOn) {
   Transaction sale;
   sale.lines = {Item("A", 100, 2, "None")};
   ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(200)));
+  FinishSaleFollowUps();
   Transaction second;
   second.lines = {Item("B", 100, 1, "None")};
   ASSERT_TRUE(SavePaidSale(folder(), second, Cash(100)));
+  FinishSaleFollowUps();
   Transaction third = second;
   third.code.clear();
   third.status = 0;
   ASSERT_TRUE(SavePaidSale(folder(), third, Cash(100)));
+  FinishSaleFollowUps();
   ClearStockQueue();
   ScriptedPrompter prompter;
 
@@ -447,6 +453,7 @@ TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {
   draft.Close();
 
   ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(300)));
+  FinishSaleFollowUps();
   EXPECT_EQ(sale.code, "10000");
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT2"));
   Record paid;

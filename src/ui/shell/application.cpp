@@ -18,6 +18,7 @@
 #include "documents/mail_send.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
+#include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "ui/app/startup_wizards.h"
@@ -110,7 +111,10 @@ int RunDesktop(int argc, char** argv) {
         std::fprintf(stderr, "zentil: %s\n", response.text.c_str());
     }
   });
-  return app.exec();
+  const int code = app.exec();
+  // The last sale's stock queue and usage dates are written before the end.
+  FinishSaleFollowUps();
+  return code;
 }
 
 }  // namespace zentil
