@@ -555,20 +555,23 @@ BENCHMARK(BM_EnumerateAndLoad_Sqlite)
     ->Unit(benchmark::kMillisecond);
 
 // Every stored sale turned into a sale object, as reports and lists do.
+// Wall-clock time is the figure: the walk uses every core.
 void BM_SalesIntoObjects(benchmark::State& state) {
   DataFolder folder(Shop());
   TaxSettings taxes = LoadTaxSettings(Shop());
   for (auto _ : state) {
-    Record record;
-    int64_t lines = 0;
-    for (RecordEnumerator walk(folder.transactions_path(), record); walk.Next();) {
-      Transaction sale = ReadTransaction(record, taxes, 2);
-      lines += static_cast<int64_t>(sale.lines.size());
-    }
+    // Walked in runs on the machine's cores, as the reports walk a table.
+    std::vector<int64_t> lines(WalkParts());
+    ForEachRecordInParts(folder.transactions_path(), lines.size(),
+                         [&](size_t part, const Record& record) {
+                           Transaction sale = ReadTransaction(record, taxes, 2);
+                           lines[part] += static_cast<int64_t>(sale.lines.size());
+                         });
     benchmark::DoNotOptimize(lines);
   }
 }
 BENCHMARK(BM_SalesIntoObjects)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);

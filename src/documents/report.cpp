@@ -13,6 +13,7 @@
 #include "money/tax_settings.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -66,17 +67,30 @@ std::string MethodsOf(const Record& r) {
 
 double AsKey(zentil::Money m) { return static_cast<double>(m); }
 
+// One `Part` gathered per run of the table's walk, the runs on threads of
+// their own; joined in order they give the one-walk result.
+template <typename Part, typename Visit>
+std::vector<Part> Gather(const std::string& table, const ReportPeriod& period, Visit visit) {
+  std::vector<Part> parts(WalkParts());
+  const size_t used = ForEachInPeriod(table, period, parts.size(),
+                                      [&](size_t part, const Record& r) { visit(parts[part], r); });
+  parts.resize(used);
+  return parts;
+}
+
 void BuildTransactions(Builder& b, const std::string& table) {
   const bool refunds = b.report.kind == ReportKind::kRefundedTransactions;
-  zentil::Money sum = 0;
-  size_t count = 0;
-  // A year has few distinct days; each is formatted once (the local-time
-  // conversion is the costly part).
-  std::unordered_map<int, std::string> printed;
-  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+  struct Part {
+    std::vector<ReportRow> rows;
+    zentil::Money sum = 0;
+    // A year has few distinct days; each is formatted once (the local-time
+    // conversion is the costly part).
+    std::unordered_map<int, std::string> printed;
+  };
+  std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     const ReportDay day = *ParseReportDay(r.GetShortText(kDateField));
     const zentil::Money total = GetTotal(r);
-    auto [date, added] = printed.try_emplace(day.Number());
+    auto [date, added] = p.printed.try_emplace(day.Number());
     if (added) date->second = FormatPrintedDate(b.currency, day.Noon());
     std::vector<std::string> cells = {date->second, r.key()};
     std::vector<std::optional<double>> keys = {day.Number(), std::nullopt};
@@ -89,10 +103,16 @@ void BuildTransactions(Builder& b, const std::string& table) {
     cells.push_back(b.Money(total));
     keys.resize(cells.size());
     keys.back() = AsKey(total);
-    b.AddRow(std::move(cells), std::move(keys));
-    sum += total;
-    ++count;
+    p.rows.push_back(ReportRow{std::move(cells), std::move(keys)});
+    p.sum += total;
   });
+  zentil::Money sum = 0;
+  for (Part& p : parts) {
+    b.report.rows.insert(b.report.rows.end(), std::make_move_iterator(p.rows.begin()),
+                         std::make_move_iterator(p.rows.end()));
+    sum += p.sum;
+  }
+  const size_t count = b.report.rows.size();
   b.report.data_rows = b.report.rows.size();
   std::vector<std::string> total_row = b.Blank();
   total_row.front() = "Total";
@@ -109,17 +129,27 @@ void BuildSalespeople(Builder& b, const std::string& table) {
     std::string name;
     zentil::Money sum = 0;
   };
-  std::vector<Person> people;
-  std::unordered_map<std::string, size_t> index;  // lower-cased name -> position
-  zentil::Money grand = 0;
-  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
-    const std::string name = r.GetShortText(kSalesPersonField);
-    const zentil::Money total = GetTotal(r);
-    auto [it, added] = index.emplace(LowerAscii(name), people.size());
-    if (added) people.push_back(Person{name, 0});
-    people[it->second].sum += total;
-    grand += total;
+  struct Part {
+    std::vector<Person> people;
+    std::unordered_map<std::string, size_t> index;  // lower-cased name -> position
+  };
+  auto add = [](Part& p, const std::string& name, zentil::Money sum) {
+    auto [it, added] = p.index.emplace(LowerAscii(name), p.people.size());
+    if (added) p.people.push_back(Person{name, 0});
+    p.people[it->second].sum += sum;
+  };
+  std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
+    add(p, r.GetShortText(kSalesPersonField), GetTotal(r));
   });
+  Part all;
+  zentil::Money grand = 0;
+  for (const Part& p : parts) {
+    for (const Person& person : p.people) {
+      add(all, person.name, person.sum);
+      grand += person.sum;
+    }
+  }
+  const std::vector<Person>& people = all.people;
   const double divisor = grand == 0 ? 1.0 : static_cast<double>(grand);
   for (const Person& p : people) {
     // The share rounds half up: floor(x + 0.5).
@@ -143,29 +173,50 @@ void BuildItems(Builder& b, const std::string& table) {
     zentil::Money value = 0;
     zentil::Money discounted = 0;
   };
-  std::vector<Item> items;
-  std::unordered_map<std::string, size_t> index;
-  zentil::Money tax = 0;
-  zentil::Money grand = 0;
-  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+  struct Part {
+    std::vector<Item> items;
+    std::unordered_map<std::string, size_t> index;
+    zentil::Money tax = 0;
+    zentil::Money grand = 0;
+  };
+  // The first line of a code names it; later ones add to it.
+  auto add = [](Part& p, Item&& line) {
+    auto [it, added] = p.index.emplace(line.code, p.items.size());
+    if (added) {
+      p.items.push_back(std::move(line));
+      return;
+    }
+    Item& item = p.items[it->second];
+    item.quantity += line.quantity;
+    item.value += line.value;
+    item.discounted += line.discounted;
+  };
+  std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     const int lines = GetItemCount(r);
     for (int i = 0; i < lines; ++i) {
       if (IsCouponLine(r, i)) continue;
-      const double quantity = GetItemQty(r, i);
+      auto [it, added] = p.index.try_emplace(GetItemCode(r, i), p.items.size());
+      if (added) p.items.push_back(Item{it->first, GetItemDescription(r, i)});
+      Item& item = p.items[it->second];
       zentil::Money value = 0;
       zentil::Money discounted = 0;
       LineValues(r, i, &value, &discounted);
-      const std::string code = GetItemCode(r, i);
-      auto [it, added] = index.emplace(code, items.size());
-      if (added) items.push_back(Item{code, GetItemDescription(r, i)});
-      Item& item = items[it->second];
-      item.quantity += quantity;
+      item.quantity += GetItemQty(r, i);
       item.value += value;
       item.discounted += discounted;
     }
-    for (const char* field : kTaxAmountFields) tax += r.GetInt64(field);
-    grand += GetTotal(r);
+    for (const char* field : kTaxAmountFields) p.tax += r.GetInt64(field);
+    p.grand += GetTotal(r);
   });
+  Part all = std::move(parts.front());
+  for (size_t i = 1; i < parts.size(); ++i) {
+    for (Item& item : parts[i].items) add(all, std::move(item));
+    all.tax += parts[i].tax;
+    all.grand += parts[i].grand;
+  }
+  const std::vector<Item>& items = all.items;
+  const zentil::Money tax = all.tax;
+  const zentil::Money grand = all.grand;
   for (const Item& item : items) {
     b.AddRow(
         {item.code, item.description, FormatQuantity(b.currency, item.quantity),
@@ -188,10 +239,16 @@ void BuildItems(Builder& b, const std::string& table) {
 }
 
 void BuildTaxes(Builder& b, const std::string& table, const TaxSettings& taxes) {
-  zentil::Money sums[3] = {0, 0, 0};
-  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
-    for (int i = 0; i < 3; ++i) sums[i] += r.GetInt64(kTaxAmountFields[i]);
+  struct Part {
+    zentil::Money sums[3] = {0, 0, 0};
+  };
+  std::vector<Part> parts = Gather<Part>(table, b.report.period, [](Part& p, const Record& r) {
+    for (int i = 0; i < 3; ++i) p.sums[i] += r.GetInt64(kTaxAmountFields[i]);
   });
+  zentil::Money sums[3] = {0, 0, 0};
+  for (const Part& p : parts) {
+    for (int i = 0; i < 3; ++i) sums[i] += p.sums[i];
+  }
   zentil::Money total = 0;
   const int in_use = std::clamp(taxes.tax_system, 0, 3);
   for (int i = 0; i < in_use; ++i) {
@@ -209,25 +266,36 @@ void BuildTaxes(Builder& b, const std::string& table, const TaxSettings& taxes) 
 }
 
 void BuildPayments(Builder& b, const std::string& table) {
-  std::vector<std::pair<std::string, zentil::Money>> methods;
-  std::unordered_map<std::string, size_t> index;
-  zentil::Money change = 0;
-  zentil::Money rounding = 0;
-  auto add = [&](const std::string& method, zentil::Money amount) {
-    auto [it, added] = index.emplace(method, methods.size());
-    if (added) methods.emplace_back(method, 0);
-    methods[it->second].second += amount;
+  struct Part {
+    std::vector<std::pair<std::string, zentil::Money>> methods;
+    std::unordered_map<std::string, size_t> index;
+    zentil::Money change = 0;
+    zentil::Money rounding = 0;
   };
-  ForEachInPeriod(table, b.report.period, [&](const Record& r) {
+  auto add = [](Part& p, const std::string& method, zentil::Money amount) {
+    auto [it, added] = p.index.emplace(method, p.methods.size());
+    if (added) p.methods.emplace_back(method, 0);
+    p.methods[it->second].second += amount;
+  };
+  std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     const int count = GetPayCount(r);
     if (count > 0) {
-      for (int i = 0; i < count; ++i) add(GetPaymentMethod(r, i), GetAmountTendered(r, i));
+      for (int i = 0; i < count; ++i) add(p, GetPaymentMethod(r, i), GetAmountTendered(r, i));
     } else {
-      add(GetPaymentMethod(r, -1), GetAmountTendered(r, -1));
+      add(p, GetPaymentMethod(r, -1), GetAmountTendered(r, -1));
     }
-    change += r.GetInt64(kChangeGivenField);
-    rounding += r.GetInt64(kRoundingAmtField);
+    p.change += r.GetInt64(kChangeGivenField);
+    p.rounding += r.GetInt64(kRoundingAmtField);
   });
+  Part all;
+  for (const Part& p : parts) {
+    for (const auto& [method, sum] : p.methods) add(all, method, sum);
+    all.change += p.change;
+    all.rounding += p.rounding;
+  }
+  const auto& methods = all.methods;
+  const zentil::Money change = all.change;
+  const zentil::Money rounding = all.rounding;
   zentil::Money total = 0;
   for (const auto& [method, sum] : methods) {
     b.AddRow({method, b.Money(sum)}, {std::nullopt, AsKey(sum)});

@@ -71,13 +71,11 @@ bool InPeriod(const ReportPeriod& period, const ReportDay& day) {
   return day.Number() >= period.start.Number() && day.Number() <= period.end.Number();
 }
 
-void ForEachInPeriod(const std::string& table_path, const ReportPeriod& period,
-                     const std::function<void(const Record&)>& visit) {
-  Record record;
-  RecordEnumerator walk(table_path, record);
-  while (walk.Next()) {
-    if (InPeriod(period, record)) visit(record);
-  }
+size_t ForEachInPeriod(const std::string& table_path, const ReportPeriod& period, size_t parts,
+                       const std::function<void(size_t part, const Record&)>& visit) {
+  return ForEachRecordInParts(table_path, parts, [&](size_t part, const Record& record) {
+    if (InPeriod(period, record)) visit(part, record);
+  });
 }
 
 std::vector<std::string> PeriodPresetNames() {

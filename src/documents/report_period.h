@@ -45,10 +45,12 @@ bool InPeriod(const ReportPeriod& period, const Record& transaction);
 // The same rule for a date already read.
 bool InPeriod(const ReportPeriod& period, const ReportDay& day);
 
-// Calls `visit` for every record of the table at `table_path` whose date is in
-// the period, in file-system order.
-void ForEachInPeriod(const std::string& table_path, const ReportPeriod& period,
-                     const std::function<void(const Record&)>& visit);
+// Calls `visit(part, record)` for every record of the table at `table_path`
+// whose date is in the period, the table walked in up to `parts` consecutive
+// runs of file-system order on threads of their own (see
+// ForEachRecordInParts). Returns the number of parts walked.
+size_t ForEachInPeriod(const std::string& table_path, const ReportPeriod& period, size_t parts,
+                       const std::function<void(size_t part, const Record&)>& visit);
 
 // The period dialog's presets, in the order of its list.
 enum class PeriodPreset { kSelect, kThisMonth, kLastMonth, kThisYear, kLastYear };

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "money/currency_format.h"
 #include "money/tax_settings.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 
@@ -241,6 +244,62 @@ TEST(ReportPeriodTest, PresetsAndTheEndBeforeStartRefusal) {
   EXPECT_FALSE(ParseReportDay("2026-02-30"));
   EXPECT_FALSE(ParseReportDay("2026-2-3"));
   EXPECT_TRUE(ParseReportDay("2024-02-29"));
+}
+
+// A table large enough to be walked in parts on several threads: the rows
+// come in the order of one walk, each code and salesperson once.
+TEST_F(ReportTest, ATableWalkedInPartsGivesTheRowsOfOneWalk) {
+  constexpr int kSales = 4500;
+  for (int i = 0; i < kSales; ++i) {
+    const std::string code = "C" + std::to_string(i % 7);
+    Store(kTransactionsTable, std::to_string(20000 + i), "2026-03-" + std::to_string(10 + i % 9),
+          i % 2 == 0 ? "Ann Lee" : "ann lee", 250, {{i % 3 == 0 ? "Card" : "Cash", 250}},
+          {{code, "Item " + code, 1, 100}, {"X" + std::to_string(i), "Once", 2, 75}}, 10);
+  }
+  // What one walk meets first.
+  std::vector<std::string> first_codes;
+  std::vector<std::string> first_methods;
+  std::string first_person;
+  Record r;
+  for (RecordEnumerator walk(TablePath(data_folder(), kTransactionsTable), r); walk.Next();) {
+    for (int i = 0; i < 2; ++i) {
+      const std::string code = GetItemCode(r, i);
+      if (std::find(first_codes.begin(), first_codes.end(), code) == first_codes.end()) {
+        first_codes.push_back(code);
+      }
+    }
+    const std::string method = GetPaymentMethod(r, 0);
+    if (std::find(first_methods.begin(), first_methods.end(), method) == first_methods.end()) {
+      first_methods.push_back(method);
+    }
+    if (first_person.empty()) first_person = r.GetShortText(kSalesPersonField);
+  }
+
+  const Report items = BuildReport(data_folder(), ReportKind::kItems, kMarch, false);
+  ASSERT_EQ(items.data_rows, first_codes.size());
+  ASSERT_EQ(items.data_rows, 7u + kSales);
+  double quantity = 0;
+  for (size_t i = 0; i < items.data_rows; ++i) {
+    const ReportRow& row = items.rows[i];
+    EXPECT_EQ(row.cells[0], first_codes[i]);
+    quantity += *row.sort_keys[2];
+    if (row.cells[0] == "C0") EXPECT_EQ(row.cells[3], "$643.00");  // 643 sales of 7 * k
+  }
+  EXPECT_EQ(quantity, 3.0 * kSales);
+  EXPECT_EQ(items.rows[items.data_rows].cells.back(), "$450.00");         // tax
+  EXPECT_EQ(items.rows[items.data_rows + 1].cells.back(), "$11,250.00");  // total
+
+  const Report people = BuildReport(data_folder(), ReportKind::kSalespeople, kMarch, false);
+  ASSERT_EQ(people.data_rows, 1u);
+  EXPECT_EQ(people.rows[0].cells[0], first_person);
+  EXPECT_EQ(people.rows[0].cells[2], "$11,250.00");
+
+  const Report payments = BuildReport(data_folder(), ReportKind::kPayments, kMarch, false);
+  ASSERT_EQ(payments.data_rows, 2u);
+  EXPECT_EQ(payments.rows[0].cells[0], first_methods[0]);
+  const Report sales = BuildReport(data_folder(), ReportKind::kTransactions, kMarch, false);
+  EXPECT_EQ(sales.value1, std::to_string(kSales));
+  EXPECT_EQ(sales.value2, "$11,250.00");
 }
 
 }  // namespace

@@ -541,6 +541,40 @@ TEST_F(RecordTest, EnumeratorOfAMissingFolderFinishesAtOnce) {
   EXPECT_FALSE(walk.Next());
 }
 
+TEST_F(RecordTest, AWalkInPartsMeetsTheRecordsOfOneWalkInItsOrder) {
+  constexpr int kRecords = 6100;  // three parts' worth
+  for (int i = 0; i < kRecords; ++i) WriteFile(FileOf(std::to_string(i)), "N=" + std::to_string(i));
+  std::filesystem::create_directory(table_ + "/dir.dat");
+  WriteFile(table_ + "/notes.txt", "N=98");
+  std::vector<std::string> one_walk;
+  Record record;
+  for (RecordEnumerator walk(table_, record); walk.Next();) {
+    EXPECT_EQ(record.GetInt("N"), std::stoi(record.key()));
+    one_walk.push_back(record.key());
+  }
+  ASSERT_EQ(one_walk.size(), static_cast<size_t>(kRecords));
+
+  // Each part on a thread of its own, its keys and values of its own records.
+  std::vector<std::vector<std::string>> parts(4);
+  const size_t used = ForEachRecordInParts(table_, parts.size(), [&](size_t part, const Record& r) {
+    if (r.GetInt("N") == std::stoi(r.key())) parts[part].push_back(r.key());
+  });
+  EXPECT_EQ(used, 3u);
+  std::vector<std::string> joined;
+  for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  EXPECT_EQ(joined, one_walk);
+
+  // A small (here missing) table is one part; a file removed after the
+  // listing is passed over.
+  EXPECT_EQ(ForEachRecordInParts(table_ + "/none", 4, [](size_t, const Record&) {}), 1u);
+  EXPECT_EQ(ListRecordFiles(table_).size(), static_cast<size_t>(kRecords));
+  std::vector<std::string> some = {"7.dat", "8.dat"};
+  std::filesystem::remove(FileOf("8"));
+  std::vector<std::string> seen;
+  for (RecordEnumerator walk(table_, record, some); walk.Next();) seen.push_back(record.key());
+  EXPECT_EQ(seen, std::vector<std::string>{"7"});
+}
+
 // --- Enciphered fields ------------------------------------------------------
 
 TEST(BlowfishTest, KnownAnswers) {
