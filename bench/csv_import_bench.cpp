@@ -37,8 +37,10 @@ const std::string& CsvFilePath() {
     std::FILE* out = std::fopen(file.c_str(), "w");
     std::fputs("Code,Description,Price,Tax\n", out);
     for (int i = 0; i < kRows; ++i) {
-      std::fprintf(out, "%s,\"Imported item %d, \"\"boxed\"\"\",%d.%02d,%s\n",
-                   bench::ShopItemCode(i).c_str(), i, i % 500, i % 100,
+      // The run's own number in every description: each row changes its
+      // item, also over a kept shop that an earlier run imported into.
+      std::fprintf(out, "%s,\"Imported item %d, \"\"boxed\"\" (%d)\",%d.%02d,%s\n",
+                   bench::ShopItemCode(i).c_str(), i, static_cast<int>(getpid()), i % 500, i % 100,
                    i % 3 == 0 ? "None" : "Default");
     }
     std::fclose(out);

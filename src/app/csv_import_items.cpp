@@ -99,8 +99,10 @@ CsvRowOutcome ItemCsvImporter::CommitRow() {
   if (!IsValidKey(code_)) return CsvRowOutcome::Failed(kRefusedCode);
   // The catalogue treats codes differing in letter case as one item.
   const std::string key = codes_.Find(code_);
+  // Not read first: the save merges the row's fields into the stored item
+  // under its lock, keeping the item's other fields.
   Record record;
-  record.OpenOrNew(table_, key.empty() ? code_ : key);
+  record.NewWithKey(table_, key.empty() ? code_ : key);
   record.SetText(kItemDescriptionField, description_);
   record.SetInt64(kItemValueField, value_);
   if (taxes_.tax_system >= 1) record.SetInt(kItemTaxRateField, tax_code_);

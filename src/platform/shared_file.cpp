@@ -15,6 +15,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/serial_queue.h"
+
 namespace zentil {
 namespace {
 
@@ -146,6 +148,21 @@ void FileHandle::Close() {
   fd_ = -1;
 }
 
+void FileHandle::CloseInBackground() {
+  if (fd_ < 0) return;
+  // Several closers, as the disk takes several discards at a time; at most
+  // a few hundred handles wait, well within the descriptor limit.
+  struct Closers {
+    SerialQueue queues[4]{SerialQueue(64), SerialQueue(64), SerialQueue(64), SerialQueue(64)};
+    std::atomic<size_t> next{0};
+  };
+  static Closers* closers = new Closers;
+  LockFd(fd_, F_UNLCK);
+  const size_t turn = closers->next.fetch_add(1, std::memory_order_relaxed) % 4;
+  closers->queues[turn].Post([fd = fd_] { close(fd); });
+  fd_ = -1;
+}
+
 bool IsSharingViolation(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 Attempt RetryOnSharingViolation(int budget_ms, const std::function<Attempt()>& attempt,
@@ -187,6 +204,7 @@ bool RemoveShared(const std::string& path, int budget_ms) {
       return {false, EAGAIN};  // replaced by a save meanwhile: lock the new one
     }
     if (unlink(path.c_str()) != 0) return {false, errno};
+    handle.CloseInBackground();
     return {true, 0};
   });
   return result.ok;

@@ -31,6 +31,11 @@ class FileHandle {
   int fd() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   void Close();
+  // Unlocks the file and closes it on a thread of its own. Closing the last
+  // handle of a file a save replaced or a removal unlinked frees its blocks,
+  // which waits for the disk where the file system discards freed blocks at
+  // once; nobody needs to wait for that.
+  void CloseInBackground();
 
  private:
   int fd_ = -1;

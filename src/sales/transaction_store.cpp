@@ -4,18 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "catalogue/item_record.h"
 #include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "platform/serial_queue.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
@@ -165,63 +163,13 @@ void WakeStockQueue() {
 }
 
 // The stock queue and usage dates of new paid sales, written one sale after
-// another on a thread of its own: the cashier waits only for the sale record.
-// It is never destroyed; an exit or kill in the middle of a sale's follow-up
-// leaves that sale's ".stock" marker, and the next start completes it.
-class FollowUpWorker {
- public:
-  static FollowUpWorker& Get() {
-    static std::mutex mutex;
-    static FollowUpWorker* worker = nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    // A child forked without exec has no follow-up thread: it starts its own.
-    if (worker == nullptr || worker->pid_ != getpid()) worker = new FollowUpWorker;
-    return *worker;
-  }
-
-  void Post(std::function<void()> job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    changed_.notify_all();
-  }
-
-  void Drain() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-  }
-
- private:
-  FollowUpWorker() {
-    std::thread([this] { Run(); }).detach();
-  }
-
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return !jobs_.empty(); });
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      try {
-        job();
-      } catch (...) {
-        // The marker stays; the next start completes the sale's follow-up.
-      }
-      lock.lock();
-      busy_ = false;
-      changed_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void()>> jobs_;
-  bool busy_ = false;
-  const pid_t pid_ = getpid();
-};
+// another on a thread of their own: the cashier waits only for the sale
+// record. An exit or kill in the middle of a sale's follow-up leaves that
+// sale's ".stock" marker, and the next start completes it.
+SerialQueue& FollowUps() {
+  static SerialQueue* queue = new SerialQueue;
+  return *queue;
+}
 
 // A key no other till or process will choose: time, process, a per-process
 // sequence and a random part (tills on other machines may share the folder).
@@ -501,7 +449,7 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   if (in_place) {
     follow_up();
   } else {
-    FollowUpWorker::Get().Post(std::move(follow_up));
+    FollowUps().Post(std::move(follow_up));
   }
 
   sale = std::move(paid);
@@ -515,7 +463,7 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   return true;
 }
 
-void FinishSaleFollowUps() { FollowUpWorker::Get().Drain(); }
+void FinishSaleFollowUps() { FollowUps().Drain(); }
 
 int CompleteInterruptedSales(const DataFolder& folder) {
   const std::string& table = folder.transactions_path();

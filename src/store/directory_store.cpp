@@ -81,8 +81,11 @@ bool DirectoryStore::Save(Record& record) {
         }
       }
       if (stored_key.empty()) stored_key = target;
-      // The new text replaces the file while the lock on the old one is held.
-      if (!ReplaceFileContents(path, EncodeFields(fields), DurableWrites())) return false;
+      // The new text replaces the file while the lock on the old one is held;
+      // a merge that changed nothing leaves the file as it is.
+      std::string text = EncodeFields(fields);
+      if (text != bytes && !ReplaceFileContents(path, text, DurableWrites())) return false;
+      handle.CloseInBackground();
       break;
     }
   }
