@@ -12,7 +12,7 @@ namespace zentil {
 namespace {
 
 TEST(SerialQueueTest, JobsRunInOrderOffTheCallersThreadAndDrainWaitsForThem) {
-  SerialQueue* queue = new SerialQueue;  // lives as long as the process, as meant
+  static SerialQueue* queue = new SerialQueue;  // lives as long as the process, as meant
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<int> order;
   std::atomic<int> on_caller{0};
@@ -29,7 +29,7 @@ TEST(SerialQueueTest, JobsRunInOrderOffTheCallersThreadAndDrainWaitsForThem) {
 }
 
 TEST(SerialQueueTest, AFullQueueOrAForkedChildRunsTheJobOnTheCaller) {
-  SerialQueue* queue = new SerialQueue(1);
+  static SerialQueue* queue = new SerialQueue(1);
   std::atomic<bool> release{false};
   std::atomic<bool> started{false};
   queue->Post([&] {
