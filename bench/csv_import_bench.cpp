@@ -24,8 +24,9 @@ namespace {
 constexpr int kRows = 100000;
 
 std::filesystem::path BenchRoot() {
+  // On the disk of the working directory rather than /tmp (often memory).
   static const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("zentil-csv-bench-" + std::to_string(getpid()));
+      std::filesystem::current_path() / ("zentil-csv-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
   return root;
 }
@@ -90,12 +91,15 @@ BENCHMARK(BM_ImportNewItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTi
 
 void BM_ImportOverExistingItems(benchmark::State& state) {
   CsvFilePath();
+  // A shop of its own, never a kept one: the import rewrites every item.
   bench::ShopSize size;
   size.sales = 0;
-  const std::string& folder = bench::SharedShopFolder(size);
+  const std::string folder = (BenchRoot() / "shop").string();
+  if (!bench::MakeShopFolder(folder, size)) state.SkipWithError("could not make the shop");
   // The generator writes without syncing; its writes are not the import's to flush.
   ::sync();
   for (auto _ : state) RunImport(state, folder);
+  std::filesystem::remove_all(BenchRoot());
 }
 BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

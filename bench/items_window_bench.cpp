@@ -73,6 +73,40 @@ void EnsureApplication() {
 
 const StaffActor kAdmin{"1", kAdministratorLevel, true};
 
+double ResidentMegabytes() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    long size = 0;
+    if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// First, while the process holds nothing else: the resident memory of the
+// process with the window open and loaded, in MB, beside its floor, the same
+// process with a small window shown (the catalogue itself is read once).
+void BM_ItemsWindowMemory(benchmark::State& state) {
+  EnsureApplication();
+  DataFolder folder(ShopFolder());
+  SilentPrompter prompter;
+  {
+    QWidget small;
+    small.show();
+    QTest::qWait(100);
+    state.counters["floor_MB"] = ResidentMegabytes();
+  }
+  double megabytes = 0;
+  for (auto _ : state) {
+    ItemsWindow window(folder, kAdmin, prompter);
+    window.show();
+    QTest::qWaitFor([&window] { return !window.loading(); }, 60000);
+    megabytes = ResidentMegabytes();
+  }
+  state.counters["resident_MB"] = megabytes;
+}
+BENCHMARK(BM_ItemsWindowMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_ItemsWindowOpen(benchmark::State& state) {
   EnsureApplication();
   DataFolder folder(ShopFolder());
@@ -113,29 +147,6 @@ void BM_ItemsWindowKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ItemsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The memory of the process with the window open and loaded, in MB (the
-// resident set; the catalogue itself is read once).
-void BM_ItemsWindowMemory(benchmark::State& state) {
-  EnsureApplication();
-  DataFolder folder(ShopFolder());
-  SilentPrompter prompter;
-  double megabytes = 0;
-  for (auto _ : state) {
-    ItemsWindow window(folder, kAdmin, prompter);
-    window.show();
-    QTest::qWaitFor([&window] { return !window.loading(); }, 60000);
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      long size = 0;
-      if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2) pages = 0;
-      std::fclose(statm);
-    }
-    megabytes = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-  }
-  state.counters["resident_MB"] = megabytes;
-}
-BENCHMARK(BM_ItemsWindowMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace zentil

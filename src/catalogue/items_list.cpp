@@ -1,6 +1,7 @@
 #include "catalogue/items_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "log/activity_log.h"
 #include "money/number_format.h"
@@ -17,13 +18,13 @@ std::string ItemsSearchText(std::string_view typed) {
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
                                     const TaxSettings& taxes, const CurrencyFormat& format) {
   std::string needle = ItemsSearchText(search);
-  std::vector<ItemsListRow> rows;
-  Record record;
-  RecordEnumerator walk(ItemsTablePath(folder), record);
-  while (walk.Next()) {
-    ItemRecord item = ItemRecord::Read(record);
+  // The table is walked in parts on the machine's cores; the rows are sorted
+  // by code in the end, so the parts' order does not matter.
+  std::vector<std::vector<ItemsListRow>> parts(WalkParts());
+  ForEachRecordInParts(ItemsTablePath(folder), parts.size(), [&](size_t part, const Record& r) {
+    ItemRecord item = ItemRecord::Read(r);
     std::string search_key = AsciiLower(item.code) + '\n' + AsciiLower(item.description);
-    if (!needle.empty() && search_key.find(needle) == std::string::npos) continue;
+    if (!needle.empty() && search_key.find(needle) == std::string::npos) return;
     ItemsListRow row;
     row.search_key = std::move(search_key);
     row.code = item.code;
@@ -36,7 +37,12 @@ std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view 
                        ? FormatMoney(format, CouponAmount(item.discount, format.currency_digits))
                        : FormatPercent(format.decimal_symbol, item.discount);
     row.cells[5] = item.last_used;
-    rows.push_back(std::move(row));
+    parts[part].push_back(std::move(row));
+  });
+  std::vector<ItemsListRow> rows = std::move(parts.front());
+  for (size_t i = 1; i < parts.size(); ++i) {
+    rows.insert(rows.end(), std::make_move_iterator(parts[i].begin()),
+                std::make_move_iterator(parts[i].end()));
   }
   std::sort(rows.begin(), rows.end(),
             [](const ItemsListRow& a, const ItemsListRow& b) { return a.code < b.code; });

@@ -5,7 +5,6 @@
 #ifndef ZENTIL_CATALOGUE_ITEMS_LIST_H_
 #define ZENTIL_CATALOGUE_ITEMS_LIST_H_
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +31,9 @@ inline constexpr std::array<ItemsListColumn, 6> kItemsListColumns = {{{"Item", 1
 
 struct ItemsListRow {
   std::string code;
-  std::array<std::string, 6> cells;  // in the order of kItemsListColumns
+  // In the order of kItemsListColumns; a vector, so a list model takes it
+  // over without copying.
+  std::vector<std::string> cells = std::vector<std::string>(6);
   bool is_coupon = false;
   // The lowered code and description, one a line: the text the search looks in.
   std::string search_key;

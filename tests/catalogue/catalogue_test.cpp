@@ -124,7 +124,7 @@ TEST_F(CatalogueTest, ItemsListSearchTaxAndDelete) {
   auto rows = ListItems(folder(), "widg", taxes_, format_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].cells,
-            (std::array<std::string, 6>{"NUT", "Brass Widget nut", "None", "$0.10", "5.00%", ""}));
+            (std::vector<std::string>{"NUT", "Brass Widget nut", "None", "$0.10", "5.00%", ""}));
   EXPECT_EQ(rows[1].cells[2], "GST");
   ASSERT_TRUE(SetItemTaxFromList(folder(), "NUT", 0, taxes_));
   EXPECT_EQ(ListItems(folder(), "NUT", taxes_, format_)[0].cells[2], "Default");

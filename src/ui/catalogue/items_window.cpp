@@ -52,9 +52,8 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
         std::vector<ItemsListRow> items = ListItems(path, "", taxes, format);
         rows.reserve(items.size());
         for (ItemsListRow& item : items) {
-          ListRow& row = rows.emplace_back(
-              MakeListRow(std::move(item.code), {std::make_move_iterator(item.cells.begin()),
-                                                 std::make_move_iterator(item.cells.end())}));
+          ListRow& row =
+              rows.emplace_back(MakeListRow(std::move(item.code), std::move(item.cells)));
           row.search_key = std::move(item.search_key);
         }
         return rows;

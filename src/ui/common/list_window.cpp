@@ -1,5 +1,7 @@
 #include "ui/common/list_window.h"
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -305,6 +307,9 @@ void ListWindow::Refill() {
   if (status_ != nullptr) status_->setText("Loading...");
   worker_ = std::thread([this, loader = loader_] {
     std::vector<ListRow> rows = loader();
+    // Reading a large table leaves its passing copies freed but held by the
+    // allocator; they go back to the system rather than stay with the window.
+    malloc_trim(0);
     QMetaObject::invokeMethod(
         this, [this, rows = std::move(rows)]() mutable { LoadFinished(std::move(rows)); },
         Qt::QueuedConnection);
