@@ -23,10 +23,11 @@ std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view 
   std::vector<std::vector<ItemsListRow>> parts(WalkParts());
   ForEachRecordInParts(ItemsTablePath(folder), parts.size(), [&](size_t part, const Record& r) {
     ItemRecord item = ItemRecord::Read(r);
-    std::string search_key = AsciiLower(item.code) + '\n' + AsciiLower(item.description);
-    if (!needle.empty() && search_key.find(needle) == std::string::npos) return;
+    if (!needle.empty() && AsciiLower(item.code).find(needle) == std::string::npos &&
+        AsciiLower(item.description).find(needle) == std::string::npos) {
+      return;
+    }
     ItemsListRow row;
-    row.search_key = std::move(search_key);
     row.code = item.code;
     row.is_coupon = item.IsCoupon();
     row.cells[0] = item.code;

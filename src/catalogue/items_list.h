@@ -35,16 +35,14 @@ struct ItemsListRow {
   // over without copying.
   std::vector<std::string> cells = std::vector<std::string>(6);
   bool is_coupon = false;
-  // The lowered code and description, one a line: the text the search looks in.
-  std::string search_key;
 };
 
 // The search text as the window keeps it: A to Z lower-cased, at most 259
 // characters.
 std::string ItemsSearchText(std::string_view typed);
 
-// Every record of Items whose search key contains the (kept) search text,
-// sorted by code.
+// Every record of Items whose code or description, A to Z in lower case,
+// contains the (kept) search text, sorted by code.
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
                                     const TaxSettings& taxes, const CurrencyFormat& format);
 

@@ -41,6 +41,7 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
       actor_(actor),
       prompter_(prompter),
       mode_(mode) {
+  model()->SetSearchCells({0, 1});  // the code and the description
   Start(
       // Reads the folder's money format and taxes afresh: a reload after the
       // options changed shows the new ones.
@@ -52,9 +53,7 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
         std::vector<ItemsListRow> items = ListItems(path, "", taxes, format);
         rows.reserve(items.size());
         for (ItemsListRow& item : items) {
-          ListRow& row =
-              rows.emplace_back(MakeListRow(std::move(item.code), std::move(item.cells)));
-          row.search_key = std::move(item.search_key);
+          rows.push_back(MakeListRow(std::move(item.code), std::move(item.cells)));
         }
         return rows;
       },

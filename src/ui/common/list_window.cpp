@@ -124,13 +124,32 @@ void ListModel::SetFilter(std::string needle) {
   endResetModel();
 }
 
+namespace {
+
+// Whether `text`, A to Z taken in lower case, contains `lowered`.
+bool ContainsLowered(std::string_view text, std::string_view lowered) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
+                     [&lower](char a, char b) { return lower(a) == b; }) != text.end();
+}
+
+}  // namespace
+
 void ListModel::Refilter() {
   shown_.clear();
   shown_.reserve(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
-    if (needle_.empty() || rows_[i].search_key.find(needle_) != std::string::npos) {
-      shown_.push_back(i);
+    const ListRow& row = rows_[i];
+    bool found = needle_.empty() || row.search_key.find(needle_) != std::string::npos;
+    if (!found && row.search_key.empty()) {
+      for (size_t cell : search_cells_) {
+        if (cell < row.cells.size() && ContainsLowered(row.cells[cell], needle_)) {
+          found = true;
+          break;
+        }
+      }
     }
+    if (found) shown_.push_back(i);
   }
 }
 
@@ -307,9 +326,6 @@ void ListWindow::Refill() {
   if (status_ != nullptr) status_->setText("Loading...");
   worker_ = std::thread([this, loader = loader_] {
     std::vector<ListRow> rows = loader();
-    // Reading a large table leaves its passing copies freed but held by the
-    // allocator; they go back to the system rather than stay with the window.
-    malloc_trim(0);
     QMetaObject::invokeMethod(
         this, [this, rows = std::move(rows)]() mutable { LoadFinished(std::move(rows)); },
         Qt::QueuedConnection);
@@ -330,6 +346,10 @@ void ListWindow::LoadFinished(std::vector<ListRow> rows) {
   } else {
     ApplySelection(keep, keep_row_);
   }
+  // Reading a large table leaves its passing copies freed but held by the
+  // allocator (the loader's and the old rows); they go back to the system
+  // rather than stay with the window.
+  malloc_trim(0);
   emit RowsLoaded();
   if (reload_again_) {
     reload_again_ = false;

@@ -75,6 +75,10 @@ class ListModel : public QAbstractTableModel {
   void SetRows(std::vector<ListRow> rows);
   // Shows only the rows whose search key contains `needle` (all when empty).
   void SetFilter(std::string needle);
+  // A row without a search key is searched in these cells instead, A to Z
+  // taken in lower case (as a search key holds them), so a large list keeps
+  // no second copy of its text.
+  void SetSearchCells(std::vector<size_t> cells) { search_cells_ = std::move(cells); }
   // Orders the rows by a column (the header's click); a later SetRows keeps
   // the order. Equal rows keep the loader's order.
   void sort(int column, Qt::SortOrder order) override;
@@ -99,6 +103,7 @@ class ListModel : public QAbstractTableModel {
   std::vector<ListRow> rows_;
   std::vector<size_t> shown_;  // indexes into rows_, in row order
   std::string needle_;
+  std::vector<size_t> search_cells_;
   int sort_column_ = -1;  // -1: the loader's order
   Qt::SortOrder sort_order_ = Qt::AscendingOrder;
 };
