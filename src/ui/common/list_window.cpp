@@ -128,9 +128,15 @@ namespace {
 
 // Whether `text`, A to Z taken in lower case, contains `lowered`.
 bool ContainsLowered(std::string_view text, std::string_view lowered) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
-                     [&lower](char a, char b) { return lower(a) == b; }) != text.end();
+  if (lowered.size() > text.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+  const size_t last = text.size() - lowered.size();
+  for (size_t at = 0; at <= last; ++at) {
+    size_t i = 0;
+    while (i < lowered.size() && lower(text[at + i]) == lowered[i]) ++i;
+    if (i == lowered.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
