@@ -143,6 +143,17 @@ void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const 
   for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
 }
 
+// What follows a paid sale: its stock queue and the usage dates of its items,
+// synced in one batch. Returns whether all of it is durable.
+bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
+                       const CodeQuantities& before, const std::string& keys,
+                       const std::string& date) {
+  SyncBatch batch;
+  QueueStockDifference(folder, sold, before, keys);
+  MarkItemsUsed(folder, sold, date);
+  return batch.Sync();
+}
+
 std::mutex& WakerMutex() {
   static std::mutex mutex;
   return mutex;
@@ -166,8 +177,10 @@ void WakeStockQueue() {
 // another on a thread of their own: the cashier waits only for the sale
 // record. An exit or kill in the middle of a sale's follow-up leaves that
 // sale's ".stock" marker, and the next start completes it.
+// Each waiting sale holds its marker open, so at most 64 wait; a program
+// storing sales faster than that writes the follow-up itself.
 SerialQueue& FollowUps() {
-  static SerialQueue* queue = new SerialQueue;
+  static SerialQueue* queue = new SerialQueue(64);
   return *queue;
 }
 
@@ -439,10 +452,9 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
                     keys = in_place ? std::string() : StockKeysOf(code), date = StampOf(now).date,
                     marker = std::make_shared<FileHandle>(std::move(marker)),
                     marker_path]() mutable {
-    SyncBatch batch;
-    QueueStockDifference(folder, sold, before, keys);
-    MarkItemsUsed(folder, sold, date);
-    if (batch.Sync() && !marker_path.empty()) unlink(marker_path.c_str());
+    if (WriteSaleFollowUp(folder, sold, before, keys, date) && !marker_path.empty()) {
+      unlink(marker_path.c_str());
+    }
     marker->Close();
     WakeStockQueue();
   };
@@ -489,10 +501,9 @@ int CompleteInterruptedSales(const DataFolder& folder) {
     if (record.Open(table, code)) {
       TaxSettings taxes = LoadTaxSettings(folder.path());
       Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
-      SyncBatch batch;
-      QueueStockDifference(folder, QuantitiesOf(sale), {}, StockKeysOf(code));
-      MarkItemsUsed(folder, QuantitiesOf(sale), sale.date);
-      if (!batch.Sync()) continue;
+      if (!WriteSaleFollowUp(folder, QuantitiesOf(sale), {}, StockKeysOf(code), sale.date)) {
+        continue;
+      }
       WriteLog("Stock changes of sale " + code + " completed after an interruption.");
       ++completed;
     }
