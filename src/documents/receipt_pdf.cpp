@@ -1,6 +1,7 @@
 #include "documents/receipt_pdf.h"
 
 #include "documents/pdf_writer.h"
+#include "money/option_fields.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -27,9 +28,9 @@ ReceiptPdfResult WriteReceiptPdf(const std::string& folder, const std::string& c
     format = PdfFormatInches(context.settings.small_paper_width,
                              RollReceiptHeight(context, transaction, options));
   } else {
-    format = context.paper_size == 1   ? PdfFormatLetter()
-             : context.paper_size == 2 ? PdfFormatLegal()
-                                       : PdfFormatA4();
+    format = context.paper_size == kPaperLetter  ? PdfFormatLetter()
+             : context.paper_size == kPaperLegal ? PdfFormatLegal()
+                                                 : PdfFormatA4();
   }
   PdfWriter pdf(path, format);
   if (!pdf.ok()) {

@@ -20,7 +20,9 @@ PdfPageFormat ReportPageFormat(const std::string& folder) {
   if (options.Open(TablePath(folder, kMiscTable), kOptionsRecord)) {
     paper = options.GetInt(kPaperSizeField, 0);
   }
-  return paper == 1 ? PdfFormatLetter() : paper == 2 ? PdfFormatLegal() : PdfFormatA4();
+  return paper == kPaperLetter  ? PdfFormatLetter()
+         : paper == kPaperLegal ? PdfFormatLegal()
+                                : PdfFormatA4();
 }
 
 CompanyBlockDrawer ReportCompanyBlock(const std::string& folder) {

@@ -107,7 +107,7 @@ FirstRunValues FirstRunValuesFor(const LocaleInfo& locale) {
   values.currency_symbol = KeepsLocaleCurrencySymbol(values.country, locale.bias_minutes)
                                ? locale.currency_symbol
                                : std::string();
-  values.paper_size = values.country == "US" || values.country == "CA" ? 2 : 0;
+  values.paper_size = values.country == "US" || values.country == "CA" ? kPaperLetter : kPaperA4;
   return values;
 }
 

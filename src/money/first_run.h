@@ -20,7 +20,7 @@ struct FirstRunValues {
   std::string thousands_symbol = ",";
   int quantity_decimals = 2;
   std::string country = "US";
-  int paper_size = 0;  // 2 (Legal) for US and CA, else 0 (A4)
+  int paper_size = 0;  // Letter (1) for US and CA, else A4 (0)
 };
 
 FirstRunValues FirstRunValuesFor(const LocaleInfo& locale);

@@ -17,6 +17,10 @@ inline constexpr char kPrintedDateOrderField[] = "PrintedDateOrder";
 inline constexpr char kPrintedDateFormatField[] = "PrintedDateFormat";
 inline constexpr char kPrintedDateSeparatorField[] = "PrintedDateSeparator";
 inline constexpr char kPaperSizeField[] = "PaperSize";
+// PaperSize values: the index into the list "A4", "Letter", "Legal".
+inline constexpr int kPaperA4 = 0;
+inline constexpr int kPaperLetter = 1;
+inline constexpr int kPaperLegal = 2;
 inline constexpr char kMarginSidesField[] = "MarginSides";
 inline constexpr char kMarginTopBottomField[] = "MarginTopBottom";
 inline constexpr char kMarginAdjustSettingField[] = "MarginAdjustSetting";

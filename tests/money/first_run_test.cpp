@@ -60,7 +60,7 @@ TEST_F(FirstRunTest, SettingsFollowTheLocaleCountry) {
     const char* tax1;
   };
   const Case cases[] = {
-      {"US", testing::UsLocale(), "$", 0, ".", ",", "2", "0", "<absent>", 0, "Sales Tax"},
+      {"US", testing::UsLocale(), "$", 0, ".", ",", "1", "0", "<absent>", 0, "Sales Tax"},
       {"SE: no English, no symbol", Locale(",", "\u00a0", "kr", 3, "SE", 2, -60), "", 1, ",",
        "\u00a0", "0", "2", "5", 3, "Moms(25%)"},
       {"AU in an Australian zone", Locale(".", ",", "$", 0, "AU", 1, -600), "$", 0, ".", ",", "0",
@@ -71,9 +71,9 @@ TEST_F(FirstRunTest, SettingsFollowTheLocaleCountry) {
        "TVA(19,6%)"},
       {"DE", Locale(",", ".", "€", 3, "DE", 1, -120), "", 1, ",", ".", "0", "0", "<absent>", 1,
        "MwSt(19%)"},
-      {"CA", Locale(".", ",", "$", 0, "CA", 0, 300), "$", 0, ".", ",", "2", "0", "<absent>", 1,
+      {"CA", Locale(".", ",", "$", 0, "CA", 0, 300), "$", 0, ".", ",", "1", "0", "<absent>", 1,
        "GST+PST"},
-      {"C locale falls back to US", Locale("", "", "", 0, "", 0, 0), "", 0, ".", ",", "2", "0",
+      {"C locale falls back to US", Locale("", "", "", 0, "", 0, 0), "", 0, ".", ",", "1", "0",
        "<absent>", 0, "Sales Tax"},
   };
   for (const Case& c : cases) {
