@@ -31,6 +31,9 @@ using Column = ReceiptColumn;
 // field and "0.000000" do not).
 bool HasDiscount(const Record& transaction, int index) {
   if (IsCouponLine(transaction, index)) return false;
+  if (GetItemDiscountType(transaction, index) != kLineDiscountPercent) {
+    return GetItemDiscountMoney(transaction, index) != 0;
+  }
   return ParseStoredDouble(GetItemDiscount(transaction, index)) != 0;
 }
 
@@ -111,10 +114,9 @@ ReceiptItemRows BuildReceiptItemRows(const ReceiptContext& context, const Record
       unit_price = money(GetItemUnitValue(t, i));
       total = money(GetItemLineTotal(t, i));
       if (HasDiscount(t, i)) {
-        std::string stored = GetItemDiscount(t, i);
         discount = GetItemDiscountType(t, i) == kLineDiscountPercent
-                       ? Percent(ParseStoredDouble(stored))
-                       : money(static_cast<Money>(ParseStoredDouble(stored)));
+                       ? Percent(ParseStoredDouble(GetItemDiscount(t, i)))
+                       : money(GetItemDiscountMoney(t, i));
       }
     }
     switch (set) {

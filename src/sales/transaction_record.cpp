@@ -220,6 +220,9 @@ void SetItemDiscount(Record& record, int index, double discount) {
 void SetItemDiscountMoney(Record& record, int index, Money discount) {
   record.SetInt64(LineField(kItemDiscountFormat, index), discount);
 }
+Money GetItemDiscountMoney(const Record& record, int index) {
+  return record.GetInt64(LineField(kItemDiscountFormat, index));
+}
 std::string GetItemDiscount(const Record& record, int index) {
   return record.GetShortText(LineField(kItemDiscountFormat, index));
 }

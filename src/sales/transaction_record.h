@@ -141,6 +141,10 @@ Money GetItemLineTotal(const Record& record, int index);
 void SetItemDiscount(Record& record, int index, double discount);
 // An amount off each unit, in minor units.
 void SetItemDiscountMoney(Record& record, int index, Money discount);
+// The amount off each unit of a line whose discount is an amount, read as
+// every money field is (GetInt64); the one reader for screen, receipt and
+// report.
+Money GetItemDiscountMoney(const Record& record, int index);
 std::string GetItemDiscount(const Record& record, int index);
 void SetItemDiscountType(Record& record, int index, int type);
 int GetItemDiscountType(const Record& record, int index);

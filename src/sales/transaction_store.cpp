@@ -343,7 +343,7 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
     } else {
       line.discount_is_amount = discount_type != kLineDiscountPercent;
       if (line.discount_is_amount) {
-        line.discount_amount = record.GetInt64(NumberedName(kItemDiscountFormat, i + 1));
+        line.discount_amount = GetItemDiscountMoney(record, i);
       } else {
         line.discount_percent = ParseStoredDouble(GetItemDiscount(record, i));
       }

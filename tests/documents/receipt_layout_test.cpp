@@ -8,6 +8,10 @@
 #include "documents/receipt_fixture.h"
 #include "documents/receipt_pdf.h"
 #include "money/data_folder.h"
+#include "money/number_format.h"
+#include "money/tax_settings.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_store.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -86,6 +90,28 @@ TEST_F(ReceiptLayoutTest, ADiscountAddsTheDiscountColumn) {
   EXPECT_NE(text.find("Discount"), std::string::npos) << text;
   EXPECT_NE(text.find("10.00%"), std::string::npos) << text;
   EXPECT_NE(text.find("$0.50"), std::string::npos) << text;
+}
+
+// An amount discount is read as the sales screen reads it, whatever the text
+// in the file: "5e1" is 5 minor units, "1e30" is 1, never a double cast.
+TEST_F(ReceiptLayoutTest, AnAmountDiscountIsReadAsTheSaleReadsIt) {
+  const ReceiptContext context = LoadReceiptContext(data_folder());
+  for (const char* stored : {"5e1", "1e30", "-1e30", "250", "99999999999999999999"}) {
+    SCOPED_TRACE(stored);
+    Record record;
+    record.SetInt(kItemCountField, 1);
+    SetItemCode(record, 0, "A1");
+    SetItemQty(record, 0, 1);
+    SetItemUnitValue(record, 0, 1000);
+    SetItemDiscountType(record, 0, kLineDiscountAmount);
+    record.SetText("Item1Discount", stored);
+    const Transaction sale = ReadTransaction(record, TaxSettings{}, 2);
+    const ReceiptItemRows rows =
+        BuildReceiptItemRows(context, record, ReceiptColumns::kFullWithDiscount);
+    ASSERT_EQ(rows.cells.size(), 1u);
+    EXPECT_EQ(rows.cells[0][4], FormatMoney(context.currency, sale.lines[0].discount_amount));
+    EXPECT_EQ(sale.lines[0].discount_amount, record.GetInt64("Item1Discount"));
+  }
 }
 
 TEST_F(ReceiptLayoutTest, RollWidthsChooseTheirColumnSets) {
