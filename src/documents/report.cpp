@@ -351,14 +351,18 @@ std::vector<ReportColumn> ColumnsOf(ReportKind kind) {
 }  // namespace
 
 void LineValues(const Record& r, int i, zentil::Money* value, zentil::Money* discounted) {
-  // Value and discounted value drop fractions of a minor unit.
-  *value = TruncateToMoney(static_cast<double>(GetItemUnitValue(r, i)) * GetItemQty(r, i));
-  if (GetItemDiscountType(r, i) != 0) {
+  // Value and discounted value drop fractions of a minor unit. An amount
+  // discount comes off each unit, as in the line total.
+  const double quantity = GetItemQty(r, i);
+  *value = TruncateToMoney(static_cast<double>(GetItemUnitValue(r, i)) * quantity);
+  zentil::Money off;
+  if (GetItemDiscountType(r, i) != kLineDiscountAmount) {
     const double percent = ParseStoredDouble(GetItemDiscount(r, i));
-    *discounted = *value - TruncateToMoney(static_cast<double>(*value) * percent * 0.01);
+    off = TruncateToMoney(static_cast<double>(*value) * percent * 0.01);
   } else {
-    *discounted = *value - r.GetInt64(NumberedField(kItemDiscountFormat, i + 1));
+    off = TruncateToMoney(static_cast<double>(GetItemDiscountMoney(r, i)) * quantity);
   }
+  *discounted = *value - off;
 }
 
 std::string ReportTitle(ReportKind kind, bool refunds) {

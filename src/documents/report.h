@@ -62,7 +62,8 @@ struct Report {
 std::string ReportTitle(ReportKind kind, bool refunds);
 
 // A sale line's value (unit value x quantity, truncated to minor units) and
-// its value after the line discount, as the items report sums them.
+// its value after the line discount (a percentage of the value, or an amount
+// off each unit), as the items report sums them.
 void LineValues(const Record& transaction, int line, Money* value, Money* discounted);
 
 // Reads the chosen table of the data folder at `folder` (with its currency and

@@ -166,12 +166,13 @@ TEST_F(ReportTest, SalespeopleShareRoundsAndIgnoresLetterCase) {
 TEST_F(ReportTest, ItemsSumPerCodeWithoutCoupons) {
   StoreShop();
   const Report r = BuildReport(data_folder(), ReportKind::kItems, kMarch, false);
-  // A1: 2 x 2.50 less 10% = 4.50, plus 1 x 5.00; B2: 1.5 x 3.33 = 4.995 -> 4.99, less 0.33.
+  // A1: 2 x 2.50 less 10% = 4.50, plus 1 x 5.00; B2: 1.5 x 3.33 = 4.995 -> 4.99, less 0.33
+  // off each unit: 1.5 x 0.33 = 0.495 -> 0.49, as its line total (3.33 - 0.33) x 1.5 = 4.50.
   // Quantities show whole, or with the business's quantity decimals.
   EXPECT_EQ(ReportCsv(r),
             "\"Item Code\",\"Description\",\"Qty\",\"Value\",\"Disc. Value\"\r\n"
             "\"A1\",\"Apple \"\"Gala\"\"\",\"3\",\"$10.00\",\"$9.50\"\r\n"
-            "\"B2\",\"Bread, rye\",\"1.50\",\"$4.99\",\"$4.66\"\r\n"
+            "\"B2\",\"Bread, rye\",\"1.50\",\"$4.99\",\"$4.50\"\r\n"
             "\"Total Tax Collected\",\"\",\"\",\"\",\"$1.00\"\r\n"
             "\"Total\",\"\",\"\",\"\",\"$60.00\"\r\n");
   EXPECT_EQ(r.caption1 + " " + r.value1, "Number of Items: 2");
