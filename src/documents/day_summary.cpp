@@ -65,11 +65,11 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
     // only says which they are.
     const auto today = TransactionsByDay(table, {day, day}, DayIndexCheck::kNoted);
     if (today.empty()) continue;
-    // In code order (shorter codes first, as numbers count), so the payment
-    // methods and equal items keep one order from refresh to refresh.
+    // In code order, so the payment methods and equal items keep one order
+    // from refresh to refresh.
     std::vector<DayIndexRow> rows = today.begin()->second;
     std::sort(rows.begin(), rows.end(), [](const DayIndexRow& a, const DayIndexRow& b) {
-      return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
+      return TransactionCodeLess(a.key, b.key);
     });
     Record r;
     for (const DayIndexRow& row : rows) {

@@ -112,6 +112,11 @@ void BuildTransactions(Builder& b, const std::string& table) {
                          std::make_move_iterator(p.rows.end()));
     sum += p.sum;
   }
+  // By date, then code: the folder walk meets the records in no useful order.
+  std::sort(b.report.rows.begin(), b.report.rows.end(), [](const ReportRow& x, const ReportRow& y) {
+    if (*x.sort_keys[0] != *y.sort_keys[0]) return *x.sort_keys[0] < *y.sort_keys[0];
+    return TransactionCodeLess(x.cells[1], y.cells[1]);
+  });
   const size_t count = b.report.rows.size();
   b.report.data_rows = b.report.rows.size();
   std::vector<std::string> total_row = b.Blank();

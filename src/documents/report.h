@@ -53,7 +53,8 @@ struct Report {
   std::string caption1, value1;
   std::string caption2, value2;
   std::vector<ReportColumn> columns;
-  std::vector<ReportRow> rows;  // data rows, then summary rows
+  // Data rows (transactions by date, then code), then summary rows.
+  std::vector<ReportRow> rows;
   size_t data_rows = 0;
 };
 

@@ -245,6 +245,10 @@ Money CouponDiscountAsMoney(const Record& record, int index, int currency_digits
   return RoundHalfAwayFromZero(units * factor);
 }
 
+bool TransactionCodeLess(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 bool IsCouponType(std::string_view type) { return type.substr(0, 6) == kCouponLineType; }
 
 bool IsCouponLine(const Record& record, int index) {

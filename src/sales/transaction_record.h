@@ -158,6 +158,11 @@ Money CouponDiscountAsMoney(const Record& record, int index, int currency_digits
 bool IsCouponType(std::string_view type);
 bool IsCouponLine(const Record& record, int index);
 
+// The order of transaction codes in lists and reports: shorter codes first,
+// as their numbers count ("10000" before "100000", "RFD9" before "RFD10"),
+// then by their bytes.
+bool TransactionCodeLess(std::string_view a, std::string_view b);
+
 // Text of a double as the records store it: "%f" in the "C" locale.
 std::string FormatStoredDouble(double value);
 // A stored real read back in the "C" locale; text without a number gives 0.

@@ -132,6 +132,24 @@ TEST_F(ReportTest, TransactionsIncludeTheEndDayAndListEachMethodOnce) {
             "\"Total\",\"\",\"\",\"\",\"\",\"$4.50\"\r\n");
 }
 
+// Whatever order the folder walk meets the records in, the data rows come by
+// date, then code, in every output; summary rows stay last.
+TEST_F(ReportTest, TransactionRowsComeByDateThenCode) {
+  for (const char* key : {"10004", "10000", "100001", "10002", "10003", "99999"}) {
+    const std::string code = key;
+    const std::string date = code == "10000" || code == "100001" ? "2026-03-09"
+                             : code == "10003"                   ? "2026-03-02"
+                                                                 : "2026-03-05";
+    Store(kTransactionsTable, code, date, "Ann Lee", 100, {{"Cash", 100}});
+  }
+  const Report r = BuildReport(data_folder(), ReportKind::kTransactions, kMarch, false);
+  std::vector<std::string> order;
+  for (const ReportRow& row : r.rows) order.push_back(row.cells[0] + " " + row.cells[1]);
+  EXPECT_EQ(order, (std::vector<std::string>{"03/02/2026 10003", "03/05/2026 10002",
+                                             "03/05/2026 10004", "03/05/2026 99999",
+                                             "03/09/2026 10000", "03/09/2026 100001", "Total "}));
+}
+
 TEST_F(ReportTest, EmptyPeriodGivesZeroTotals) {
   StoreShop();
   const ReportPeriod june{{2026, 6, 1}, {2026, 6, 30}};
