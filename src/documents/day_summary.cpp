@@ -45,19 +45,23 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
   auto add_method = [&](const std::string& method, Money amount) {
     auto [it, added] = method_index.emplace(method, s.by_method.size());
     if (added) s.by_method.emplace_back(method, 0);
-    s.by_method[it->second].second += amount;
+    s.by_method[it->second].second = AddSaturating(s.by_method[it->second].second, amount);
   };
   auto mine = [&](const Record& r) {
     return salesperson_key.empty() || r.GetShortText(kSalesPersonKeyField) == salesperson_key;
   };
   for (const bool refunds : {false, true}) {
-    const int sign = refunds ? -1 : 1;
+    // Refunds count against the takings; every sum stops at the ends of the
+    // range rather than wrap.
+    auto take = [refunds](Money& sum, Money amount) {
+      sum = refunds ? SubtractSaturating(sum, amount) : AddSaturating(sum, amount);
+    };
     const std::string table = TablePath(folder, refunds ? kRefundsTable : kTransactionsTable);
     for (const auto& [number, rows] : TransactionsByDay(table, fortnight, check)) {
       if (number == day.Number()) continue;  // the day itself is read from its records below
       for (const DayIndexRow& row : rows) {
         if (salesperson_key.empty() || row.salesperson_key == salesperson_key) {
-          per_day[number] += sign * row.total;
+          take(per_day[number], row.total);
         }
       }
     }
@@ -75,25 +79,28 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
     for (const DayIndexRow& row : rows) {
       if (!r.Open(table, row.key) || !InPeriod({day, day}, r) || !mine(r)) continue;
       const Money total = GetTotal(r);
-      per_day[day.Number()] += sign * total;
+      take(per_day[day.Number()], total);
       if (refunds) {
         ++s.refunds;
-        s.refunds_total += total;
+        s.refunds_total = AddSaturating(s.refunds_total, total);
       } else {
         ++s.sales;
-        s.sales_total += total;
+        s.sales_total = AddSaturating(s.sales_total, total);
       }
-      s.hourly[static_cast<size_t>(HourOf(r))] += sign * total;
+      take(s.hourly[static_cast<size_t>(HourOf(r))], total);
       const int pays = GetPayCount(r);
+      auto add_payment = [&](int i) {
+        Money amount = 0;
+        take(amount, GetAmountTendered(r, i));
+        add_method(GetPaymentMethod(r, i), amount);
+      };
       if (pays > 0) {
-        for (int i = 0; i < pays; ++i) {
-          add_method(GetPaymentMethod(r, i), sign * GetAmountTendered(r, i));
-        }
+        for (int i = 0; i < pays; ++i) add_payment(i);
       } else {
-        add_method(GetPaymentMethod(r, -1), sign * GetAmountTendered(r, -1));
+        add_payment(-1);
       }
-      change += sign * r.GetInt64(kChangeGivenField);
-      rounding += sign * r.GetInt64(kRoundingAmtField);
+      take(change, r.GetInt64(kChangeGivenField));
+      take(rounding, r.GetInt64(kRoundingAmtField));
       if (refunds) continue;
       const int lines = GetItemCount(r);
       for (int i = 0; i < lines; ++i) {
@@ -103,13 +110,13 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
         const std::string code = GetItemCode(r, i);
         auto [it, added] = item_index.emplace(code, items.size());
         if (added) items.emplace_back(code, 0);
-        items[it->second].second += discounted;
+        items[it->second].second = AddSaturating(items[it->second].second, discounted);
       }
     }
   }
-  if (change != 0) s.by_method.emplace_back("Change Given", -change);
-  if (rounding != 0) s.by_method.emplace_back("Roundings", -rounding);
-  s.takings = s.sales_total - s.refunds_total;
+  if (change != 0) s.by_method.emplace_back("Change Given", SubtractSaturating(0, change));
+  if (rounding != 0) s.by_method.emplace_back("Roundings", SubtractSaturating(0, rounding));
+  s.takings = SubtractSaturating(s.sales_total, s.refunds_total);
   s.average_sale = s.sales == 0 ? 0
                                 : RoundHalfAwayFromZero(static_cast<double>(s.sales_total) /
                                                         static_cast<double>(s.sales));

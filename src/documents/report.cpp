@@ -104,13 +104,13 @@ void BuildTransactions(Builder& b, const std::string& table) {
     keys.resize(cells.size());
     keys.back() = AsKey(total);
     p.rows.push_back(ReportRow{std::move(cells), std::move(keys)});
-    p.sum += total;
+    p.sum = AddSaturating(p.sum, total);
   });
   zentil::Money sum = 0;
   for (Part& p : parts) {
     b.report.rows.insert(b.report.rows.end(), std::make_move_iterator(p.rows.begin()),
                          std::make_move_iterator(p.rows.end()));
-    sum += p.sum;
+    sum = AddSaturating(sum, p.sum);
   }
   // By date, then code: the folder walk meets the records in no useful order.
   std::sort(b.report.rows.begin(), b.report.rows.end(), [](const ReportRow& x, const ReportRow& y) {
@@ -141,7 +141,7 @@ void BuildSalespeople(Builder& b, const std::string& table) {
   auto add = [](Part& p, const std::string& name, zentil::Money sum) {
     auto [it, added] = p.index.emplace(LowerAscii(name), p.people.size());
     if (added) p.people.push_back(Person{name, 0});
-    p.people[it->second].sum += sum;
+    p.people[it->second].sum = AddSaturating(p.people[it->second].sum, sum);
   };
   std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     add(p, r.GetShortText(kSalesPersonField), GetTotal(r));
@@ -151,7 +151,7 @@ void BuildSalespeople(Builder& b, const std::string& table) {
   for (const Part& p : parts) {
     for (const Person& person : p.people) {
       add(all, person.name, person.sum);
-      grand += person.sum;
+      grand = AddSaturating(grand, person.sum);
     }
   }
   const std::vector<Person>& people = all.people;
@@ -193,8 +193,8 @@ void BuildItems(Builder& b, const std::string& table) {
     }
     Item& item = p.items[it->second];
     item.quantity += line.quantity;
-    item.value += line.value;
-    item.discounted += line.discounted;
+    item.value = AddSaturating(item.value, line.value);
+    item.discounted = AddSaturating(item.discounted, line.discounted);
   };
   std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     const int lines = GetItemCount(r);
@@ -207,17 +207,17 @@ void BuildItems(Builder& b, const std::string& table) {
       zentil::Money discounted = 0;
       LineValues(r, i, &value, &discounted);
       item.quantity += GetItemQty(r, i);
-      item.value += value;
-      item.discounted += discounted;
+      item.value = AddSaturating(item.value, value);
+      item.discounted = AddSaturating(item.discounted, discounted);
     }
-    for (const char* field : kTaxAmountFields) p.tax += r.GetInt64(field);
-    p.grand += GetTotal(r);
+    for (const char* field : kTaxAmountFields) p.tax = AddSaturating(p.tax, r.GetInt64(field));
+    p.grand = AddSaturating(p.grand, GetTotal(r));
   });
   Part all = std::move(parts.front());
   for (size_t i = 1; i < parts.size(); ++i) {
     for (Item& item : parts[i].items) add(all, std::move(item));
-    all.tax += parts[i].tax;
-    all.grand += parts[i].grand;
+    all.tax = AddSaturating(all.tax, parts[i].tax);
+    all.grand = AddSaturating(all.grand, parts[i].grand);
   }
   const std::vector<Item>& items = all.items;
   const zentil::Money tax = all.tax;
@@ -248,11 +248,12 @@ void BuildTaxes(Builder& b, const std::string& table, const TaxSettings& taxes) 
     zentil::Money sums[3] = {0, 0, 0};
   };
   std::vector<Part> parts = Gather<Part>(table, b.report.period, [](Part& p, const Record& r) {
-    for (int i = 0; i < 3; ++i) p.sums[i] += r.GetInt64(kTaxAmountFields[i]);
+    for (int i = 0; i < 3; ++i)
+      p.sums[i] = AddSaturating(p.sums[i], r.GetInt64(kTaxAmountFields[i]));
   });
   zentil::Money sums[3] = {0, 0, 0};
   for (const Part& p : parts) {
-    for (int i = 0; i < 3; ++i) sums[i] += p.sums[i];
+    for (int i = 0; i < 3; ++i) sums[i] = AddSaturating(sums[i], p.sums[i]);
   }
   zentil::Money total = 0;
   const int in_use = std::clamp(taxes.tax_system, 0, 3);
@@ -260,7 +261,7 @@ void BuildTaxes(Builder& b, const std::string& table, const TaxSettings& taxes) 
     b.AddRow({taxes.names[i], FormatPercent(b.currency.decimal_symbol, taxes.rates[i]),
               b.Money(sums[i])},
              {std::nullopt, taxes.rates[i], AsKey(sums[i])});
-    total += sums[i];
+    total = AddSaturating(total, sums[i]);
   }
   b.report.data_rows = b.report.rows.size();
   b.AddSummary({"Total Taxes", "", b.Money(total)});
@@ -280,7 +281,7 @@ void BuildPayments(Builder& b, const std::string& table) {
   auto add = [](Part& p, const std::string& method, zentil::Money amount) {
     auto [it, added] = p.index.emplace(method, p.methods.size());
     if (added) p.methods.emplace_back(method, 0);
-    p.methods[it->second].second += amount;
+    p.methods[it->second].second = AddSaturating(p.methods[it->second].second, amount);
   };
   std::vector<Part> parts = Gather<Part>(table, b.report.period, [&](Part& p, const Record& r) {
     const int count = GetPayCount(r);
@@ -289,14 +290,14 @@ void BuildPayments(Builder& b, const std::string& table) {
     } else {
       add(p, GetPaymentMethod(r, -1), GetAmountTendered(r, -1));
     }
-    p.change += r.GetInt64(kChangeGivenField);
-    p.rounding += r.GetInt64(kRoundingAmtField);
+    p.change = AddSaturating(p.change, r.GetInt64(kChangeGivenField));
+    p.rounding = AddSaturating(p.rounding, r.GetInt64(kRoundingAmtField));
   });
   Part all;
   for (const Part& p : parts) {
     for (const auto& [method, sum] : p.methods) add(all, method, sum);
-    all.change += p.change;
-    all.rounding += p.rounding;
+    all.change = AddSaturating(all.change, p.change);
+    all.rounding = AddSaturating(all.rounding, p.rounding);
   }
   const auto& methods = all.methods;
   const zentil::Money change = all.change;
@@ -304,12 +305,12 @@ void BuildPayments(Builder& b, const std::string& table) {
   zentil::Money total = 0;
   for (const auto& [method, sum] : methods) {
     b.AddRow({method, b.Money(sum)}, {std::nullopt, AsKey(sum)});
-    total += sum;
+    total = AddSaturating(total, sum);
   }
   b.report.data_rows = b.report.rows.size();
-  if (change != 0) b.AddSummary({"Change Given", b.Money(-change)});
-  if (rounding != 0) b.AddSummary({"Roundings", b.Money(-rounding)});
-  total -= change + rounding;
+  if (change != 0) b.AddSummary({"Change Given", b.Money(SubtractSaturating(0, change))});
+  if (rounding != 0) b.AddSummary({"Roundings", b.Money(SubtractSaturating(0, rounding))});
+  total = SubtractSaturating(SubtractSaturating(total, change), rounding);
   b.AddSummary({"Total Payments", b.Money(total)});
   b.report.caption1 = "Number of Methods:";
   b.report.value1 = std::to_string(methods.size());
@@ -367,7 +368,7 @@ void LineValues(const Record& r, int i, zentil::Money* value, zentil::Money* dis
   } else {
     off = TruncateToMoney(static_cast<double>(GetItemDiscountMoney(r, i)) * quantity);
   }
-  *discounted = *value - off;
+  *discounted = SubtractSaturating(*value, off);
 }
 
 std::string ReportTitle(ReportKind kind, bool refunds) {

@@ -24,4 +24,16 @@ Money TruncateToMoney(double value) { return Saturate(std::trunc(value)); }
 
 Money FloorHalfUp(double value) { return Saturate(std::floor(value + 0.5)); }
 
+Money AddSaturating(Money a, Money b) {
+  Money sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<Money>::max() : std::numeric_limits<Money>::min();
+}
+
+Money SubtractSaturating(Money a, Money b) {
+  Money difference;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<Money>::max() : std::numeric_limits<Money>::min();
+}
+
 }  // namespace zentil

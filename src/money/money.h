@@ -22,6 +22,12 @@ Money TruncateToMoney(double value);
 // floor(value + 0.5): halves round up, also for negatives (-2.5 -> -2).
 Money FloorHalfUp(double value);
 
+// A sum or difference that stops at the ends of the 64-bit range instead of
+// wrapping. Sums over stored records use them: a record placed by hand may
+// hold any amount, and a wrapped sum would show a figure of the wrong sign.
+Money AddSaturating(Money a, Money b);
+Money SubtractSaturating(Money a, Money b);
+
 }  // namespace zentil
 
 #endif  // ZENTIL_MONEY_MONEY_H_

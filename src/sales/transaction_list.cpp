@@ -259,7 +259,7 @@ TransactionList ListTransactions(const DataFolder& folder, const ListQuery& quer
     row.payment_methods = std::move(summary.payment_methods);
     row.total = summary.total;
     row.total_text = FormatMoney(currency, row.total);
-    list.sum += row.total;
+    list.sum = AddSaturating(list.sum, row.total);
     list.rows.push_back(std::move(row));
   }
   std::sort(list.rows.begin(), list.rows.end(), Newer);
@@ -278,7 +278,7 @@ std::string ListStatusLine(const DataFolder& folder, const TransactionList& list
     for (size_t index : selected) {
       if (index >= list.rows.size()) continue;
       ++count;
-      sum += list.rows[index].total;
+      sum = AddSaturating(sum, list.rows[index].total);
     }
   }
   std::string money = FormatMoney(folder.currency(), sum);

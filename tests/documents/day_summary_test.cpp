@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "documents/today_view.h"
 #include "money/currency_format.h"
@@ -96,6 +97,31 @@ TEST_F(DaySummaryTest, RefundOfAnEarlierSaleCountsOnItsOwnDay) {
   EXPECT_EQ(empty.sales, 0);
   EXPECT_EQ(empty.average_sale, 0);
   EXPECT_TRUE(empty.by_method.empty());
+}
+
+// Totals placed in the files by hand at the ends of the range: every figure
+// stops at the end it runs into and keeps its sign.
+TEST_F(DaySummaryTest, SumsPastTheRangeSaturateInsteadOfWrapping) {
+  LoadCurrencyFormat(data_folder());
+  constexpr Money kMax = std::numeric_limits<Money>::max();
+  constexpr Money kMin = std::numeric_limits<Money>::min();
+  Store(kTransactionsTable, "10000", "2026-03-04", "09:00:00", "1", kMax, {{"Cash", kMax}}, kMin,
+        "A1", kMax);
+  Store(kTransactionsTable, "10001", "2026-03-04", "09:30:00", "1", 1000, {{"Cash", 1000}}, 0, "A1",
+        1000);
+  Store(kRefundsTable, "RFD1", "2026-03-04", "10:00:00", "1", kMin, {{"Cash", kMin}});
+  const DaySummary s = BuildDaySummary(data_folder(), {2026, 3, 4});
+  EXPECT_EQ(s.sales_total, kMax);
+  EXPECT_EQ(s.refunds_total, kMin);
+  EXPECT_EQ(s.takings, kMax);
+  EXPECT_EQ(s.hourly[9], kMax);
+  EXPECT_EQ(s.hourly[10], kMax) << "a refund of the most negative total";
+  EXPECT_EQ(s.last_14_days.back().second, kMax);
+  EXPECT_EQ(s.by_method,
+            (std::vector<std::pair<std::string, Money>>{{"Cash", kMax}, {"Change Given", kMax}}));
+  EXPECT_EQ(s.top_items, (std::vector<std::pair<std::string, Money>>{{"A1", kMax}}));
+  const TodayView view = BuildTodayView(s, LoadCurrencyFormat(data_folder()), true);
+  EXPECT_EQ(view.figures[2].second, "$92233720368,547,758.07");
 }
 
 // Folder times a minute old, so a check of the table is trusted until the

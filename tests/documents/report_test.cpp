@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "money/currency_format.h"
 #include "money/tax_settings.h"
@@ -148,6 +149,41 @@ TEST_F(ReportTest, TransactionRowsComeByDateThenCode) {
   EXPECT_EQ(order, (std::vector<std::string>{"03/02/2026 10003", "03/05/2026 10002",
                                              "03/05/2026 10004", "03/05/2026 99999",
                                              "03/09/2026 10000", "03/09/2026 100001", "Total "}));
+}
+
+// Totals placed in the files by hand at the ends of the range: sums stop at
+// the end they run into instead of wrapping to the other sign.
+TEST_F(ReportTest, SumsPastTheRangeSaturate) {
+  constexpr Money kMax = std::numeric_limits<Money>::max();
+  constexpr Money kMin = std::numeric_limits<Money>::min();
+  Store(kTransactionsTable, "10000", "2026-03-01", "Ann Lee", kMax, {{"Cash", kMax}},
+        {{"A1", "Apple", 1, kMax}, {"A1", "Apple", 1, kMax}}, kMax, 0, kMin, kMin);
+  Store(kTransactionsTable, "10001", "2026-03-02", "Ann Lee", 100, {{"Cash", 100}},
+        {{"A1", "Apple", 1, 100}}, 1);
+  const std::string most = "$92233720368,547,758.07";
+  const Report sales = BuildReport(data_folder(), ReportKind::kTransactions, kMarch, false);
+  EXPECT_EQ(sales.value2, most);
+  const Report people = BuildReport(data_folder(), ReportKind::kSalespeople, kMarch, false);
+  EXPECT_EQ(people.rows[0].cells, (std::vector<std::string>{"Ann Lee", "100%", most}));
+  const Report items = BuildReport(data_folder(), ReportKind::kItems, kMarch, false);
+  EXPECT_EQ(items.rows[0].cells[3], most);
+  EXPECT_EQ(items.rows[1].cells.back(), most) << "tax";
+  const Report taxes = BuildReport(data_folder(), ReportKind::kTaxes, kMarch, false);
+  EXPECT_EQ(taxes.value2, most);
+  const Report payments = BuildReport(data_folder(), ReportKind::kPayments, kMarch, false);
+  EXPECT_EQ(ReportCsv(payments),
+            "\"Payment Method\",\"Amount\"\r\n"
+            "\"Cash\",\"" +
+                most +
+                "\"\r\n"
+                "\"Change Given\",\"" +
+                most +
+                "\"\r\n"
+                "\"Roundings\",\"" +
+                most +
+                "\"\r\n"
+                "\"Total Payments\",\"" +
+                most + "\"\r\n");
 }
 
 TEST_F(ReportTest, EmptyPeriodGivesZeroTotals) {
