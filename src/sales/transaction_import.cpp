@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -34,9 +36,11 @@ constexpr char kErrorPrefix[] =
     "You tried to import transaction, but there are errors in the file:\n\r";
 
 // Values beyond these cannot be a sale line: they would overflow the money
-// arithmetic, so they are refused like text that is not a number.
+// arithmetic, so they are refused like text that is not a number. Unit
+// values, line totals and the sale total keep below the sales screen's cap.
 constexpr double kMaxImportQuantity = 1e9;
-constexpr double kMaxImportMinorUnits = 1e13;
+constexpr char kBadQuantity[] = "'itemqty' should be numeric";
+constexpr char kBadUnitValue[] = "'itemunitvalue' should be numeric";
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -138,6 +142,8 @@ class Importer {
   enum class Outcome { kClean, kItemError, kFatal };
   Outcome Fill(const pugi::xml_node& transaction, Record& draft);
   bool FillItem(const pugi::xml_node& item, int n, Record& draft, std::array<Money, 4>& slots);
+  // Total = S0 + S1 + S2 + S3, plus the slot taxes when prices exclude tax.
+  Money SaleTotal(const std::array<Money, 4>& slots, std::array<Money, 3>& taxes) const;
   void Fail(std::string detail) {
     result_.failed = true;
     detail_ = std::move(detail);
@@ -238,14 +244,19 @@ Importer::Outcome Importer::Fill(const pugi::xml_node& transaction, Record& draf
   }
   // The items read so far and their amounts are written even after an error.
   draft.SetInt(kItemCountField, count);
+  std::array<Money, 3> taxes;
+  SetTotal(draft, SaleTotal(slots, taxes));
+  for (int k = 0; k < 3; ++k) draft.SetInt64(kTaxAmountFields[k], taxes[k]);
+  return item_error ? Outcome::kItemError : Outcome::kClean;
+}
+
+Money Importer::SaleTotal(const std::array<Money, 4>& slots, std::array<Money, 3>& taxes) const {
   Money total = slots[0] + slots[1] + slots[2] + slots[3];
   for (int k = 0; k < 3; ++k) {
-    Money tax = TaxForSlot(slots[k + 1], taxes_.rates[k], taxes_.inclusive);
-    draft.SetInt64(kTaxAmountFields[k], tax);
-    if (!taxes_.inclusive) total += tax;
+    taxes[k] = TaxForSlot(slots[k + 1], taxes_.rates[k], taxes_.inclusive);
+    if (!taxes_.inclusive) total = AddSaturating(total, taxes[k]);
   }
-  SetTotal(draft, total);
-  return item_error ? Outcome::kItemError : Outcome::kClean;
+  return total;
 }
 
 bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
@@ -273,7 +284,7 @@ bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
   }
   std::optional<double> quantity = ParseImportNumber(qty_node.text().get());
   if (!quantity || std::fabs(*quantity) > kMaxImportQuantity) {
-    Fail("'itemqty' should be numeric");
+    Fail(kBadQuantity);
     return false;
   }
   SetItemQty(draft, index, *quantity);
@@ -316,15 +327,30 @@ bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
     Fail("");
     return false;
   }
-  std::optional<double> value = ParseImportNumber(value_node.text().get());
-  const double minor = value ? *value * static_cast<double>(MinorUnitFactor(digits_)) : 0.0;
-  if (!value || std::fabs(minor) >= kMaxImportMinorUnits) {
-    Fail("'itemunitvalue' should be numeric");
+  std::optional<Money> value = ParseImportAmount(value_node.text().get(), digits_);
+  if (!value || *value >= kMaxParsedMoney || *value <= -kMaxParsedMoney) {
+    Fail(kBadUnitValue);
     return false;
   }
-  // One half added and the fraction dropped.
-  const Money unit = TruncateToMoney(minor + 0.5);
+  const Money unit = *value;
   SetItemUnitValue(draft, index, unit);
+
+  // The line and the sale with it must stay within the cap before anything
+  // is added up, as a line typed at the sales screen.
+  constexpr double kCap = static_cast<double>(kMaxParsedMoney);
+  if (std::fabs(static_cast<double>(unit)) * std::fabs(*quantity) > kCap) {
+    Fail(kBadQuantity);
+    return false;
+  }
+  std::array<Money, 4> with_line = slots;
+  with_line[slot] += LineTotalForPercent(unit, 0.0, *quantity, rounding_).line_total;
+  std::array<Money, 3> taxes;
+  const Money total = SaleTotal(with_line, taxes);
+  if (std::fabs(static_cast<double>(with_line[slot])) > kCap ||
+      std::fabs(static_cast<double>(total)) > kCap) {
+    Fail(kBadQuantity);
+    return false;
+  }
 
   // The catalogue learns codes it lacks; every code gets today's LastUsed.
   if (IsValidKey(code)) {
@@ -341,7 +367,7 @@ bool Importer::FillItem(const pugi::xml_node& item, int n, Record& draft,
     }
   }
 
-  slots[slot] += LineTotalForPercent(unit, 0.0, *quantity, rounding_).line_total;
+  slots = with_line;
   return true;
 }
 
@@ -361,6 +387,62 @@ std::optional<double> ParseImportNumber(std::string_view text) {
   double value = LeadingDouble(text.substr(body));
   if (!std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
+}
+
+std::optional<Money> ParseImportAmount(std::string_view text, int currency_digits) {
+  if (!ParseImportNumber(text)) return std::nullopt;
+  text = Trim(text);
+  size_t i = 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  // The longest leading decimal number: digits, a point and digits (at least
+  // one digit in all), then an exponent when it has digits.
+  std::string mantissa;  // the digits without the point
+  int point_shift = 0;   // minus the number of digits after the point
+  auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  while (digit(i)) mantissa += text[i++];
+  if (i < text.size() && text[i] == '.' && (!mantissa.empty() || digit(i + 1))) {
+    ++i;
+    while (digit(i)) {
+      mantissa += text[i++];
+      --point_shift;
+    }
+  }
+  if (mantissa.empty()) return 0;  // "..5": the leading part reads as nothing
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t at = i + 1;
+    bool exponent_negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      exponent_negative = text[at++] == '-';
+    }
+    if (digit(at)) {
+      while (digit(at)) {
+        exponent = std::min(exponent * 10 + (text[at++] - '0'), 100000L);
+      }
+      if (exponent_negative) exponent = -exponent;
+    }
+  }
+  // value = mantissa x 10^scale minor units.
+  const long scale = exponent + point_shift + std::clamp(currency_digits, 0, 18);
+  mantissa.erase(0, std::min(mantissa.find_first_not_of('0'), mantissa.size()));
+  if (mantissa.empty()) return 0;
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<Money>::max());
+  const long size = static_cast<long>(mantissa.size());
+  // 19 whole digits still fit in 64 unsigned bits; more cannot be Money.
+  bool saturated = size + scale > 19;
+  uint64_t magnitude = 0;
+  if (!saturated) {
+    const long kept = scale < 0 ? size + scale : size;  // digits left of the point
+    for (long k = 0; k < kept; ++k) magnitude = magnitude * 10 + (mantissa[k] - '0');
+    for (long k = 0; k < scale; ++k) magnitude *= 10;
+    // Half away from zero: the first dropped digit decides.
+    if (kept >= 0 && kept < size && mantissa[kept] >= '5') ++magnitude;
+    saturated = magnitude > kMax;
+  }
+  if (saturated) magnitude = kMax;
+  const Money amount = static_cast<Money>(magnitude);
+  return negative ? -amount : amount;
 }
 
 ImportResult ImportTransactions(const DataFolder& folder, const std::string& path,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "money/data_folder.h"
+#include "money/money.h"
 #include "platform/prompter.h"
 
 namespace zentil {
@@ -44,6 +45,12 @@ ImportResult ImportTransactions(const DataFolder& folder, const std::string& pat
 // number of '.', then a digit; the value is the longest leading decimal
 // number ("3x" is 3). nullopt when the text is not a number by that rule.
 std::optional<double> ParseImportNumber(std::string_view text);
+
+// An amount in whole currency units by the same rule, read exactly from its
+// decimal digits and rounded half away from zero to minor units of
+// `currency_digits` places (1.005 -> 101, -12.50 -> -1250). Magnitudes beyond
+// the 64-bit range saturate.
+std::optional<Money> ParseImportAmount(std::string_view text, int currency_digits);
 
 }  // namespace zentil
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "catalogue/item_record.h"
@@ -80,6 +81,40 @@ TEST(ImportNumberTest, TheFilesNumberRule) {
   for (const Case& c : cases) EXPECT_EQ(ParseImportNumber(c.text), c.value) << c.text;
 }
 
+// Amounts are read from their decimal digits, never through a double: a
+// binary fraction would put -12.50 one minor unit off.
+TEST(ImportNumberTest, AmountsAreExactAndRoundHalfAwayFromZero) {
+  constexpr Money kMax = std::numeric_limits<Money>::max();
+  struct Case {
+    const char* text;
+    int digits;
+    std::optional<Money> minor;
+  };
+  const Case cases[] = {{"12.5", 2, 1250},
+                        {"-12.50", 2, -1250},
+                        {"1.005", 2, 101},
+                        {"0.285", 2, 29},
+                        {"-1.005", 2, -101},
+                        {"0.0049", 2, 0},
+                        {"-0.005", 2, -1},
+                        {" .5 ", 2, 50},
+                        {"3x", 2, 300},
+                        {"+2.", 2, 200},
+                        {"1e3", 2, 100000},
+                        {"2.5e-2", 2, 3},
+                        {"1.5", 0, 2},
+                        {"1.2345", 3, 1235},
+                        {"..5", 2, 0},
+                        {"000.10", 2, 10},
+                        {"1e400", 2, kMax},
+                        {"-1e30", 2, -kMax},
+                        {"abc", 2, std::nullopt},
+                        {"-", 2, std::nullopt}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseImportAmount(c.text, c.digits), c.minor) << c.text << " " << c.digits;
+  }
+}
+
 TEST_F(TransactionImportTest, TwoTransactionsBecomeConsecutiveSales) {
   {
     Record known;
@@ -93,7 +128,7 @@ TEST_F(TransactionImportTest, TwoTransactionsBecomeConsecutiveSales) {
       Sale("<date>2024-2-29</date><taxrate>1</taxrate><salesperson>Web Shop</salesperson><items>" +
            Line("NEW1", "2", "12.5", "<itemdescription>Fresh item</itemdescription>") +
            Line("KNOWN", "1", ".5") + "</items>") +
-      Sale("<items>" + Line("NEW1", "1", "3x") + "</items>"));
+      Sale("<items>" + Line("NEW1", "1", "3x") + Line("BACK", "1", "-12.50") + "</items>"));
   EXPECT_FALSE(result.failed);
   EXPECT_TRUE(prompter_.log().empty());
   EXPECT_EQ(result.recorded, (std::vector<std::string>{"10000", "10001"}));
@@ -119,7 +154,8 @@ TEST_F(TransactionImportTest, TwoTransactionsBecomeConsecutiveSales) {
 
   Record& second = Open(kTransactionsTable, "10001");
   EXPECT_EQ(second.GetText(kDateField), "2026-03-05") << "today when absent";
-  EXPECT_EQ(GetTotal(second), 300);
+  EXPECT_EQ(GetItemUnitValue(second, 1), -1250);
+  EXPECT_EQ(GetTotal(second), 300 - 1250);
 
   ItemRecord created, known;
   ASSERT_TRUE(LoadItem(data_folder(), "NEW1", &created));
@@ -173,6 +209,16 @@ TEST_F(TransactionImportTest, EachRefusalShowsItsDetailInTheOneBox) {
       {Sale("<items>" + Line("A", "1", "abc") + "</items>"), "'itemunitvalue' should be numeric"},
       {Sale("<items>" + Line("A", "1", "1e300") + "</items>"), "'itemunitvalue' should be numeric"},
       {Sale("<items>" + Line("A", "many", "1") + "</items>"), "'itemqty' should be numeric"},
+      // The sales screen's cap of 10000000000000 minor units: a unit value
+      // at it, a line past it, and a sale whose lines pass it together.
+      {Sale("<items>" + Line("A", "1", "100000000000") + "</items>"),
+       "'itemunitvalue' should be numeric"},
+      {Sale("<items>" + Line("A", "1", "-100000000000") + "</items>"),
+       "'itemunitvalue' should be numeric"},
+      {Sale("<items>" + Line("A", "1000000", "99999999999") + "</items>"),
+       "'itemqty' should be numeric"},
+      {Sale("<items>" + Line("A", "1", "60000000000") + Line("B", "1", "60000000000") + "</items>"),
+       "'itemqty' should be numeric"},
       {Sale("<items><item><itemqty>1</itemqty><itemunitvalue>1</itemunitvalue></item></items>"),
        ""},
       {Sale("<items><item><itemcode>A</itemcode><itemunitvalue>1</itemunitvalue></item></items>"),
