@@ -81,6 +81,12 @@ ItemForm LoadItemForm(const std::string& folder, const std::string& code,
   return form;
 }
 
+std::optional<std::string> ItemValueRefusal(Money value) {
+  if (value > kMaxItemValue) return ValueLimitMessage(kMaxItemValue, "item");
+  if (value < 0) return kValueNotPositive;
+  return std::nullopt;
+}
+
 std::optional<FieldError> CheckItemForm(const std::string& folder, const std::string& original_code,
                                         const ItemForm& form, const CurrencyFormat& format) {
   if (form.code.empty()) return Error(kCodeFormField, kItemCodeEmpty);
@@ -90,10 +96,9 @@ std::optional<FieldError> CheckItemForm(const std::string& folder, const std::st
   if (form.description.empty()) return Error(kDescriptionFormField, "Enter a description text.");
   std::optional<Money> value = ParseTypedMoney(format, form.value_text);
   if (!value) return Error(kValueFormField, kBadCurrency);
-  if (*value > kMaxItemValue) {
-    return Error(kValueFormField, ValueLimitMessage(kMaxItemValue, "item"));
+  if (std::optional<std::string> refusal = ItemValueRefusal(*value)) {
+    return Error(kValueFormField, std::move(*refusal));
   }
-  if (*value < 0) return Error(kValueFormField, kValueNotPositive);
   std::optional<double> discount = ParseTypedPercent(format.decimal_symbol, form.discount_text);
   if (!discount) return Error(kDiscountFormField, "Please enter a valid discount value.");
   if (*discount < 0 || *discount > 100) return Error(kDiscountFormField, kPercentRange);

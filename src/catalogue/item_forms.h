@@ -33,6 +33,11 @@ inline constexpr Money kMaxCouponValue = 100000000;
 // The number the coupon limit message shows, whatever the currency digits.
 inline constexpr long long kCouponValueLimitShown = 1000000;
 
+// The refusal of an item value above kMaxItemValue or below zero, as the
+// item dialog words it; nullopt for a value an item may have. The sales
+// screen asks it too, for values placed in the catalogue by other means.
+std::optional<std::string> ItemValueRefusal(Money value);
+
 // The item dialog ("Create New Item" / "Edit Item").
 struct ItemForm {
   std::string code;

@@ -28,6 +28,9 @@ namespace {
 constexpr size_t kDescriptionLimit = 259;
 // Prices must stay below this many minor units.
 constexpr Money kPriceLimit = 10000000000000;
+// A catalogue row the sale cannot hold: the box's title and the quantity text.
+constexpr char kRefusalTitle[] = "Error";
+constexpr char kBadQuantity[] = "Please enter a valid quantity.";
 
 std::string Cut(const std::string& text, size_t length) {
   return std::string(CutToUtf16Units(text, length));
@@ -311,6 +314,11 @@ void SaleScreen::AddCatalogueItem(const std::string& code, double quantity) {
   line.unit_value = item.value;
   line.discount_percent = AsShownPercent(item.discount);
   line.tax_name = TaxNameForCode(taxes, item.tax_code);
+  // The catalogue may hold any number when its files were changed by hand.
+  if (std::optional<std::string> refusal = ItemValueRefusal(item.value)) {
+    prompter_.Tell(kRefusalTitle, *refusal, PromptIcon::kError);
+    return;
+  }
 
   const std::string new_discount = DiscountText(line);
   for (size_t i = 0; i < sale_.lines.size(); ++i) {
@@ -324,19 +332,35 @@ void SaleScreen::AddCatalogueItem(const std::string& code, double quantity) {
           "Merge Items", "Do you want to merge this item even if there are minor differences?",
           {"Yes, Merge", "No, Keep It Separate"}, PromptIcon::kQuestion);
       if (answer != 0) continue;
-      row.description = line.description;
-      row.unit_value = line.unit_value;
-      row.discount_is_amount = false;
-      row.discount_amount = 0;
-      row.discount_percent = line.discount_percent;
-      row.tax_name = line.tax_name;
     }
-    row.quantity += quantity;
+    SaleLine merged = row;
+    if (differs) {
+      merged.description = line.description;
+      merged.unit_value = line.unit_value;
+      merged.discount_is_amount = false;
+      merged.discount_amount = 0;
+      merged.discount_percent = line.discount_percent;
+      merged.tax_name = line.tax_name;
+    }
+    merged.quantity += quantity;
+    Transaction candidate = sale_;
+    candidate.lines[i] = merged;
+    if (!FitsMoneyCap(folder_, std::move(candidate))) {
+      prompter_.Tell(kRefusalTitle, kBadQuantity, PromptIcon::kError);
+      return;
+    }
+    row = std::move(merged);
     selected_ = {i};
     if (Changeable()) {
       WriteLog("Quantity increased to " + FormatF(row.quantity) + ". Item code: " + code);
     }
     Recompute();
+    return;
+  }
+  Transaction candidate = sale_;
+  candidate.lines.push_back(line);
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
+    prompter_.Tell(kRefusalTitle, kBadQuantity, PromptIcon::kError);
     return;
   }
   AppendRow(std::move(line));
@@ -367,6 +391,12 @@ void SaleScreen::AddCoupon(const std::string& code) {
   } else {
     line.discount_is_amount = true;
     line.discount_amount = CouponAmount(coupon.discount, folder_.currency().currency_digits);
+  }
+  Transaction candidate = sale_;
+  candidate.lines.push_back(line);
+  if (!FitsMoneyCap(folder_, std::move(candidate))) {
+    prompter_.Tell(kRefusalTitle, "Please enter a valid amount.", PromptIcon::kError);
+    return;
   }
   sale_.lines.push_back(std::move(line));
   if (sale_.code.empty()) selected_ = {sale_.lines.size() - 1};
@@ -409,7 +439,7 @@ std::optional<FieldError> SaleScreen::AddManualItem(const ManualItemForm& form) 
   Transaction candidate = sale_;
   candidate.lines.push_back(line);
   if (!FitsMoneyCap(folder_, std::move(candidate))) {
-    return FieldError{kQuantityFormField, "", "Please enter a valid quantity."};
+    return FieldError{kQuantityFormField, "", kBadQuantity};
   }
   AppendRow(std::move(line));
   return std::nullopt;

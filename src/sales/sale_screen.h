@@ -215,7 +215,8 @@ class SaleScreen {
 
  private:
   void Recompute();
-  // Whether every line and total of `candidate` stays within kMaxParsedMoney.
+  // A catalogue item or coupon as a row; a value or amount the sale cannot
+  // hold is refused with a message box.
   void AddCatalogueItem(const std::string& code, double quantity);
   void AddCoupon(const std::string& code);
   void AppendRow(SaleLine line);

@@ -591,6 +591,42 @@ TEST_F(PaidSaleSafetyTest, AmountsThatWouldOverflowAreRefusedAtTheirField) {
   EXPECT_EQ(session.change(), kMaxParsedMoney - 1999);
 }
 
+// Catalogue values written into the item files by hand are held to the limits
+// a typed price has; the largest value the item dialog allows still sells.
+TEST_F(PaidSaleSafetyTest, CatalogueValuesPastTheCapAreRefusedWhenAdded) {
+  struct Case {
+    const char* value;
+    const char* box;  // the refusal, or "" when the row is added
+  } cases[] = {
+      {"1000000000000000", "! Error | The item value must be no more than 10000000000000."},
+      {"-9223372036854775808", "! Error | The item value must be positive."},
+      {"10000000000000", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Record item;
+    item.OpenOrNew(ItemsTablePath(data_folder()), "BIG");
+    item.SetText(kItemDescriptionField, "Placed by hand");
+    item.SetText(kItemValueField, c.value);
+    ASSERT_TRUE(item.Flush());
+    item.Close();
+    prompter_.Clear();
+    auto till = Till();
+    EXPECT_EQ(till->AddItemByCode("BIG"), std::nullopt);
+    if (*c.box == '\0') {
+      EXPECT_TRUE(prompter_.log().empty());
+      ASSERT_EQ(till->sale().lines.size(), 1u);
+      // A second unit would pass the cap: refused, the row stays as it was.
+      EXPECT_EQ(till->AddItemByCode("BIG"), std::nullopt);
+      EXPECT_EQ(prompter_.log().back(), "! Error | Please enter a valid quantity.");
+      EXPECT_EQ(till->sale().lines[0].quantity, 1);
+    } else {
+      EXPECT_EQ(prompter_.log(), std::vector<std::string>{c.box});
+      EXPECT_TRUE(till->sale().lines.empty());
+    }
+  }
+}
+
 TEST_F(PaidSaleSafetyTest, EditsCountCashRoundingOnceAndGiveBackALowerTotal) {
   auto till = Till();
   till->AddItemByCode("ABC");
