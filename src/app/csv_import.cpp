@@ -167,7 +167,7 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
     }
     if (progress) progress(row, rows);
     importer.BeginRow();
-    std::vector<std::string> values = SplitCsvLine(line);
+    std::vector<std::string> values = SplitCsvLine(line, file.separator());
     CsvRowOutcome outcome;
     given.assign(fields.size(), false);
     for (size_t column = 0; column < values.size() && column < field_of_column.size(); ++column) {

@@ -17,6 +17,48 @@ constexpr size_t kTabProbeChars = 1024;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// Splits `line` at `separator` into `fields` (when given); true when the line
+// ends inside a quoted field.
+bool ScanCsvLine(std::string_view line, char separator, std::vector<std::string>* fields) {
+  size_t pos = 0;
+  const size_t n = line.size();
+  bool open_quote = false;
+  while (pos < n) {
+    while (pos < n && IsBlank(line[pos]) && line[pos] != separator) ++pos;
+    if (pos >= n) break;
+    std::string field;
+    if (line[pos] == '"') {
+      ++pos;
+      open_quote = true;
+      while (pos < n) {
+        if (line[pos] == '"') {
+          if (pos + 1 < n && line[pos + 1] == '"') {
+            field += '"';
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          open_quote = false;
+          break;
+        }
+        field += line[pos++];
+      }
+      size_t end = line.find(separator, pos);
+      pos = end == std::string_view::npos ? n : end + 1;
+    } else {
+      open_quote = false;
+      size_t end = line.find(separator, pos);
+      size_t stop = end == std::string_view::npos ? n : end;
+      size_t last = stop;
+      while (last > pos && IsBlank(line[last - 1])) --last;
+      field.assign(line.substr(pos, last - pos));
+      pos = end == std::string_view::npos ? n : end + 1;
+    }
+    if (fields != nullptr) fields->push_back(std::move(field));
+  }
+  return open_quote;
+}
+
 bool IsHighSurrogate(const std::string& bytes, size_t at) {
   unsigned unit = static_cast<unsigned char>(bytes[at]) |
                   (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
@@ -25,13 +67,14 @@ bool IsHighSurrogate(const std::string& bytes, size_t at) {
 
 // Writes the UTF-16LE text of `in` (after its byte-order mark) as UTF-8 to a
 // working copy that disappears when closed; nullptr when that cannot be made.
-std::FILE* Utf16WorkingCopy(std::FILE* in) {
+// `*tabs` tells whether the first characters hold a tab.
+std::FILE* Utf16WorkingCopy(std::FILE* in, bool* tabs) {
   std::FILE* out = std::tmpfile();
   if (out == nullptr) return nullptr;
   std::string block(kReadBlock, '\0');
   std::string pending;  // an odd byte or a high surrogate waiting for its pair
   bool first = true;
-  bool tabs_to_commas = false;
+  *tabs = false;
   for (;;) {
     size_t got = std::fread(block.data(), 1, first ? 2 * kTabProbeChars : block.size(), in);
     if (got == 0) break;
@@ -40,16 +83,11 @@ std::FILE* Utf16WorkingCopy(std::FILE* in) {
     if (usable >= 2 && IsHighSurrogate(pending, usable - 2)) usable -= 2;
     if (first) {
       for (size_t i = 0; i + 1 < pending.size(); i += 2) {
-        if (pending[i] == '\t' && pending[i + 1] == '\0') tabs_to_commas = true;
+        if (pending[i] == '\t' && pending[i + 1] == '\0') *tabs = true;
       }
       first = false;
     }
     std::string text = Utf16LeToUtf8(std::string_view(pending).substr(0, usable));
-    if (tabs_to_commas) {
-      for (char& c : text) {
-        if (c == '\t') c = ',';
-      }
-    }
     std::fwrite(text.data(), 1, text.size(), out);
     pending.erase(0, usable);
   }
@@ -67,40 +105,9 @@ std::FILE* Utf16WorkingCopy(std::FILE* in) {
 
 }  // namespace
 
-std::vector<std::string> SplitCsvLine(std::string_view line) {
+std::vector<std::string> SplitCsvLine(std::string_view line, char separator) {
   std::vector<std::string> fields;
-  size_t pos = 0;
-  const size_t n = line.size();
-  while (pos < n) {
-    while (pos < n && IsBlank(line[pos])) ++pos;
-    if (pos >= n) break;
-    std::string field;
-    if (line[pos] == '"') {
-      ++pos;
-      while (pos < n) {
-        if (line[pos] == '"') {
-          if (pos + 1 < n && line[pos + 1] == '"') {
-            field += '"';
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        field += line[pos++];
-      }
-      size_t comma = line.find(',', pos);
-      pos = comma == std::string_view::npos ? n : comma + 1;
-    } else {
-      size_t comma = line.find(',', pos);
-      size_t end = comma == std::string_view::npos ? n : comma;
-      size_t last = end;
-      while (last > pos && IsBlank(line[last - 1])) --last;
-      field.assign(line.substr(pos, last - pos));
-      pos = comma == std::string_view::npos ? n : comma + 1;
-    }
-    fields.push_back(std::move(field));
-  }
+  ScanCsvLine(line, separator, &fields);
   return fields;
 }
 
@@ -111,10 +118,13 @@ CsvFile::~CsvFile() {
 bool CsvFile::Open(const std::string& path) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = std::fopen(path.c_str(), "rb");
+  separator_ = ',';
   if (file_ == nullptr) return false;
   unsigned char mark[2] = {0, 0};
   if (std::fread(mark, 1, 2, file_) == 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
-    std::FILE* copy = Utf16WorkingCopy(file_);
+    bool tabs = false;
+    std::FILE* copy = Utf16WorkingCopy(file_, &tabs);
+    if (tabs) separator_ = '\t';
     std::fclose(file_);
     file_ = copy;
     if (file_ == nullptr) return false;
@@ -171,11 +181,39 @@ bool CsvFile::ReadRaw(std::string* line) {
   }
 }
 
+bool CsvFile::ReadRow(std::string* row) {
+  do {
+    if (!ReadRaw(row)) return false;
+  } while (row->empty());
+  // A cell with line breaks: the lines it runs over belong to this row. The
+  // bytes are only looked ahead at, so a quote never closed costs the rows
+  // after it nothing.
+  if (!ScanCsvLine(*row, separator_, nullptr)) return true;
+  const std::string saved_buffer = buffer_;
+  const size_t saved_pos = buffer_pos_;
+  const bool saved_eof = eof_;
+  const long saved_offset = std::ftell(file_);
+  std::string joined = *row;
+  std::string next;
+  while (ReadRaw(&next) && joined.size() + 1 + next.size() <= kMaxCsvLineBytes) {
+    joined += '\n';
+    joined += next;
+    if (!ScanCsvLine(joined, separator_, nullptr)) {
+      *row = std::move(joined);
+      return true;
+    }
+  }
+  // Never closed within the limit: the line ends the row after all.
+  buffer_ = saved_buffer;
+  buffer_pos_ = saved_pos;
+  eof_ = saved_eof;
+  std::fseek(file_, saved_offset, SEEK_SET);
+  return true;
+}
+
 bool CsvFile::NextLine(std::string* line) {
   std::string raw;
-  do {
-    if (!ReadRaw(&raw)) return false;
-  } while (raw.empty());
+  if (!ReadRow(&raw)) return false;
   if (lines_read_++ == 0) {
     *line = RepairUtf8(raw);
   } else if (!single_byte_ && IsValidUtf8(raw)) {
@@ -190,9 +228,7 @@ bool CsvFile::NextLine(std::string* line) {
 long long CsvFile::CountLines() {
   long long count = 0;
   std::string raw;
-  while (ReadRaw(&raw)) {
-    if (!raw.empty()) ++count;
-  }
+  while (ReadRow(&raw)) ++count;
   Rewind();
   return count;
 }
@@ -202,7 +238,7 @@ std::vector<std::string> ReadCsvHeaders(const std::string& path) {
   std::string line;
   std::vector<std::string> headers;
   if (!file.Open(path) || !file.NextLine(&line)) return headers;
-  headers = SplitCsvLine(line);
+  headers = SplitCsvLine(line, file.separator());
   for (std::string& header : headers) {
     header = std::string(CutToUtf16Units(header, kMaxCsvHeaderLength));
   }

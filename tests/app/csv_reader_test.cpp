@@ -21,6 +21,16 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
+// Each row's fields, split as the import splits them.
+std::vector<Fields> Rows(const std::string& path) {
+  CsvFile file;
+  std::vector<Fields> rows;
+  if (!file.Open(path)) return rows;
+  std::string line;
+  while (file.NextLine(&line)) rows.push_back(SplitCsvLine(line, file.separator()));
+  return rows;
+}
+
 TEST(CsvSplitTest, FieldsFollowTheQuotingRules) {
   struct Case {
     const char* what;
@@ -71,21 +81,53 @@ TEST_F(CsvFileTest, SkipsEmptyLinesAndByteOrderMarkAndSplitsOverlongLines) {
   EXPECT_TRUE(ReadCsvHeaders(root() + "/missing.csv").empty());
 }
 
+// The spreadsheets' "Unicode text": UTF-16 split on tabs, so a comma inside a
+// cell is text, and a blank cell between two tabs is a cell.
 TEST_F(CsvFileTest, TabSeparatedUtf16ReadsLikeItsCommaForm) {
-  const std::string text = "Code\tDescription\tPrice\nA1\tCafé au lait \xF0\x9F\x98\x80\t2.50\n";
-  std::string commas = text;
-  for (char& c : commas) {
-    if (c == '\t') c = ',';
-  }
-  testing::WriteFile(root() + "/tabs.csv", "\xFF\xFE" + Utf8ToUtf16Le(text));
+  const std::string tabs =
+      "Code\tDescription\tPrice\tTax\n"
+      "A1\tCafé au lait \xF0\x9F\x98\x80\t2.50\tnone\n"
+      "U2\tSecond, with comma\t3\tnone\n"
+      "U3\t\t4\n";
+  const std::string commas =
+      "Code,Description,Price,Tax\n"
+      "A1,Café au lait \xF0\x9F\x98\x80,2.50,none\n"
+      "U2,\"Second, with comma\",3,none\n"
+      "U3,,4\n";
+  testing::WriteFile(root() + "/tabs.csv", "\xFF\xFE" + Utf8ToUtf16Le(tabs));
   testing::WriteFile(root() + "/commas.csv", commas);
-  EXPECT_EQ(Lines(root() + "/tabs.csv"), Lines(root() + "/commas.csv"));
-  EXPECT_EQ(Lines(root() + "/tabs.csv")[1], "A1,Café au lait \xF0\x9F\x98\x80,2.50");
+  EXPECT_EQ(Rows(root() + "/tabs.csv"), Rows(root() + "/commas.csv"));
+  EXPECT_EQ(Rows(root() + "/tabs.csv")[2], (Fields{"U2", "Second, with comma", "3", "none"}));
+  EXPECT_EQ(ReadCsvHeaders(root() + "/tabs.csv"), (Fields{"Code", "Description", "Price", "Tax"}));
 
   // Without a tab in the first 1024 characters the file is comma-separated.
   const std::string first(1100, 'a');
   testing::WriteFile(root() + "/u16.csv", "\xFF\xFE" + Utf8ToUtf16Le(first + "\nc\td,e\n"));
-  EXPECT_EQ(Lines(root() + "/u16.csv"), (Fields{first, "c\td,e"}));
+  EXPECT_EQ(Rows(root() + "/u16.csv"), (std::vector<Fields>{{first}, {"c\td", "e"}}));
+}
+
+// A quoted cell holding a line break is one cell of its row; a quote never
+// closed within the row limit leaves the lines after it their own rows.
+TEST_F(CsvFileTest, AQuotedCellRunsOverLines) {
+  const std::string path = root() + "/multi.csv";
+  testing::WriteFile(path,
+                     "Code,Description,Price\r\n"
+                     "A1,\"First line\r\n\r\nthird \"\"line\"\"\",1.50\r\n"
+                     "B2,\"Bread\",2\r\n");
+  EXPECT_EQ(Rows(path), (std::vector<Fields>{{"Code", "Description", "Price"},
+                                             {"A1", "First line\n\nthird \"line\"", "1.50"},
+                                             {"B2", "Bread", "2"}}));
+  CsvFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_EQ(file.CountLines(), 3);
+
+  const std::string open = root() + "/open.csv";
+  testing::WriteFile(open, "Code,Description\nA1,\"never closed\n" +
+                               std::string(kMaxCsvLineBytes, 'x') + "\nB2,Bread\n");
+  const std::vector<Fields> rows = Rows(open);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], (Fields{"A1", "never closed"}));
+  EXPECT_EQ(rows[3], (Fields{"B2", "Bread"}));
 }
 
 TEST_F(CsvFileTest, FromTheFirstInvalidUtf8LineOnTheRestIsSingleByte) {
