@@ -9,6 +9,7 @@
 #include "documents/receipt_pdf.h"
 #include "money/data_folder.h"
 #include "money/number_format.h"
+#include "money/option_fields.h"
 #include "money/tax_settings.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
@@ -197,6 +198,11 @@ TEST_F(ReceiptLayoutTest, TheStoreCopyReplacesNotesAndFooter) {
 }
 
 TEST_F(ReceiptLayoutTest, ALongSaleRunsOverNumberedPages) {
+  Record options;
+  options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
+  options.SetInt(kPaperSizeField, kPaperLegal);  // 120 lines fill two Legal pages
+  ASSERT_TRUE(options.Flush());
+  options.Close();
   SaleFixture sale = testing::PlainSale();
   sale.lines.clear();
   for (int i = 0; i < 120; ++i) {

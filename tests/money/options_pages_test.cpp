@@ -39,8 +39,8 @@ TEST_F(OptionsPagesTest, RegionalPageOpensWithStoredValues) {
   EXPECT_EQ(Options(kMarginAdjustSettingField), "<absent>");
   EXPECT_EQ(form.currency_symbol, "$");
   EXPECT_EQ(form.currency_digits, 2);
-  EXPECT_EQ(form.date_choice, 2);  // format 2, order 0, "/"
-  EXPECT_EQ(form.paper_size, 2);
+  EXPECT_EQ(form.date_choice, 2);            // format 2, order 0, "/"
+  EXPECT_EQ(form.paper_size, kPaperLetter);  // the first run's paper in the US
   EXPECT_EQ(form.quantity_decimals, "2");
   EXPECT_EQ(form.margin_sides, "0.75");
   EXPECT_EQ(form.margin_top_bottom, "0.75");
