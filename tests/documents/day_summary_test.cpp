@@ -112,7 +112,7 @@ TEST_F(DaySummaryTest, SumsPastTheRangeSaturateInsteadOfWrapping) {
   Store(kRefundsTable, "RFD1", "2026-03-04", "10:00:00", "1", kMin, {{"Cash", kMin}});
   const DaySummary s = BuildDaySummary(data_folder(), {2026, 3, 4});
   EXPECT_EQ(s.sales_total, kMax);
-  EXPECT_EQ(s.refunds_total, kMin);
+  EXPECT_EQ(s.refunds_total, -kMax) << "the most negative text reads as -max";
   EXPECT_EQ(s.takings, kMax);
   EXPECT_EQ(s.hourly[9], kMax);
   EXPECT_EQ(s.hourly[10], kMax) << "a refund of the most negative total";
