@@ -6,6 +6,7 @@
 
 #include "app/csv_import.h"
 #include "app/csv_import_items.h"
+#include "app/utf16_bytes.h"
 #include "catalogue/item_record.h"
 #include "money/data_folder.h"
 #include "store/record.h"
@@ -77,6 +78,20 @@ TEST_F(CsvItemsTest, ImportsRowsAndReportsEachFailedRowByNumber) {
   EXPECT_EQ(b2.tax_code, kTaxCode2);
   EXPECT_EQ(Item("D4").tax_code, kTaxCode1);
   EXPECT_FALSE(ItemExists(folder_.path(), "C3"));
+}
+
+// The spreadsheets' "Unicode text" export: UTF-16, tab-separated, and a cell
+// with a line break written quoted over two lines.
+TEST_F(CsvItemsTest, AUtf16TabFileImportsItsCellsWhole) {
+  CsvImportState state = Import("\xFF\xFE" + Utf8ToUtf16Le("Code\tDescription\tPrice\tTax\n"
+                                                           "U2\tSecond, with comma\t3\tnone\n"
+                                                           "U3\t\"Two\nlines\"\t4\tDefault\n"));
+  EXPECT_EQ(state.ResultLines(), (Lines{"2 successful imports", "0 failed imports"}));
+  ItemRecord u2 = Item("U2");
+  EXPECT_EQ(u2.description, "Second, with comma");
+  EXPECT_EQ(u2.value, 300);
+  EXPECT_EQ(u2.tax_code, kTaxCodeNone);
+  EXPECT_EQ(Item("U3").description, "Two\nlines");
 }
 
 TEST_F(CsvItemsTest, TaxTextsGiveTheirCodes) {
