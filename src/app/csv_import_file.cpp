@@ -103,6 +103,22 @@ std::FILE* Utf16WorkingCopy(std::FILE* in, bool* tabs) {
   return out;
 }
 
+// Whether a line that starts inside a quoted field still is inside one at
+// its end: the field closes at a lone double quote, and the rest of the line
+// is fields as usual.
+bool EndsInsideQuotes(std::string_view line, char separator) {
+  for (size_t pos = 0; pos < line.size(); ++pos) {
+    if (line[pos] != '"') continue;
+    if (pos + 1 < line.size() && line[pos + 1] == '"') {
+      ++pos;
+      continue;
+    }
+    const size_t end = line.find(separator, pos + 1);
+    return end != std::string_view::npos && ScanCsvLine(line.substr(end + 1), separator, nullptr);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCsvLine(std::string_view line, char separator) {
@@ -164,14 +180,7 @@ bool CsvFile::ReadRaw(std::string* line) {
     } else if (eof_) {
       return false;
     } else {
-      // Keep the unread rest and fill up behind it.
-      buffer_.erase(0, buffer_pos_);
-      buffer_pos_ = 0;
-      size_t old = buffer_.size();
-      buffer_.resize(old + kReadBlock);
-      size_t got = std::fread(buffer_.data() + old, 1, kReadBlock, file_);
-      buffer_.resize(old + got);
-      if (got == 0) eof_ = true;
+      Fill(available + 1);
       continue;
     }
     line->assign(start, length);
@@ -181,33 +190,54 @@ bool CsvFile::ReadRaw(std::string* line) {
   }
 }
 
+void CsvFile::Fill(size_t bytes) {
+  while (!eof_ && buffer_.size() - buffer_pos_ < bytes) {
+    // Keep the unread rest and fill up behind it.
+    buffer_.erase(0, buffer_pos_);
+    buffer_pos_ = 0;
+    size_t old = buffer_.size();
+    buffer_.resize(old + kReadBlock);
+    size_t got = std::fread(buffer_.data() + old, 1, kReadBlock, file_);
+    buffer_.resize(old + got);
+    if (got == 0) eof_ = true;
+  }
+}
+
 bool CsvFile::ReadRow(std::string* row) {
   do {
     if (!ReadRaw(row)) return false;
   } while (row->empty());
-  // A cell with line breaks: the lines it runs over belong to this row. The
-  // bytes are only looked ahead at, so a quote never closed costs the rows
-  // after it nothing.
-  if (!ScanCsvLine(*row, separator_, nullptr)) return true;
-  const std::string saved_buffer = buffer_;
-  const size_t saved_pos = buffer_pos_;
-  const bool saved_eof = eof_;
-  const long saved_offset = std::ftell(file_);
-  std::string joined = *row;
-  std::string next;
-  while (ReadRaw(&next) && joined.size() + 1 + next.size() <= kMaxCsvLineBytes) {
-    joined += '\n';
-    joined += next;
-    if (!ScanCsvLine(joined, separator_, nullptr)) {
-      *row = std::move(joined);
-      return true;
+  if (row->find('"') == std::string::npos || !ScanCsvLine(*row, separator_, nullptr)) return true;
+  // A cell with line breaks: the lines it runs over belong to this row, as
+  // long as the row stays within kMaxCsvLineBytes. They are looked at in the
+  // buffer before anything is taken, so a quote that never closes leaves the
+  // lines after it to be rows of their own.
+  Fill(kMaxCsvLineBytes + 1);
+  const std::string_view ahead(
+      buffer_.data() + buffer_pos_,
+      std::min(buffer_.size() - buffer_pos_,
+               kMaxCsvLineBytes - std::min(row->size(), kMaxCsvLineBytes)));
+  const bool all_left = eof_ && ahead.size() == buffer_.size() - buffer_pos_;
+  size_t used = 0;
+  bool in_quote = true;
+  while (in_quote) {
+    size_t end = ahead.find('\n', used);
+    if (end == std::string_view::npos) {
+      if (!all_left || used >= ahead.size()) return true;
+      end = ahead.size();  // the file's last line, without a line break
     }
+    in_quote = EndsInsideQuotes(ahead.substr(used, end - used), separator_);
+    used = std::min(end + 1, ahead.size());
   }
-  // Never closed within the limit: the line ends the row after all.
-  buffer_ = saved_buffer;
-  buffer_pos_ = saved_pos;
-  eof_ = saved_eof;
-  std::fseek(file_, saved_offset, SEEK_SET);
+  for (size_t pos = 0; pos < used;) {
+    size_t end = std::min(ahead.find('\n', pos), used);
+    std::string_view line = ahead.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    *row += '\n';
+    row->append(line);
+    pos = end + 1;
+  }
+  buffer_pos_ += used;
   return true;
 }
 

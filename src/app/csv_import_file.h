@@ -59,6 +59,8 @@ class CsvFile {
   bool ReadRaw(std::string* line);
   // The next non-empty line with the lines its open quoted field runs over.
   bool ReadRow(std::string* row);
+  // Reads until `bytes` unread bytes are in the buffer, or the file ends.
+  void Fill(size_t bytes);
 
   std::FILE* file_ = nullptr;
   std::string buffer_;
