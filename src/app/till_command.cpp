@@ -343,10 +343,11 @@ class Till {
     }
     const bool known = what == "sale" || what == "select" || what == "item" || what == "manual" ||
                        what == "qty" || what == "price" || what == "delete" || what == "process";
-    if (!known)
+    if (!known) {
       return Refuse(
-          "refund takes sale, browse, select, item, manual, qty, price, "
-          "delete, show, process or new");
+          "refund takes sale, browse, select, item, manual, qty, price, delete, show, process or "
+          "new");
+    }
     if (!refund.editable()) {
       return Refuse("the refund is processed: start another with \"refund new\"");
     }
