@@ -13,14 +13,17 @@
 #include "app/ctl_commands.h"
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
+#include "catalogue/item_record.h"
 #include "money/data_folder.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
 #include "people/customer.h"
+#include "people/staff.h"
 #include "platform/prompter.h"
 #include "platform/text.h"
 #include "sales/payment.h"
 #include "sales/pending_payment.h"
+#include "sales/refund_screen.h"
 #include "sales/sale_screen.h"
 
 namespace zentil {
@@ -39,7 +42,14 @@ constexpr char kTillUsage[] =
     "  shipping TEXT | customer KEY | giftcard issue CODE AMOUNT | giftcard balance CODE\n"
     "  pay | method NAME | tender METHOD AMOUNT [REF] | remove N | record | cancel\n"
     "  draft | open-draft CODE | new | logoff | logon KEY [PASSWORD] | show\n"
-    "  answer BUTTON TEXT\n";
+    "  answer BUTTON TEXT (for the next question; one left unanswered is closed: no)\n"
+    "refunds, rung up as in the refunds window (rows counted from 1):\n"
+    "  refund sale CODE | refund browse CODE | refund select CODE ROW...\n"
+    "    (browse lists the sale's rows, its shipping last; select takes those rows, the\n"
+    "    shipping by its number or the word shipping)\n"
+    "  refund item CODE... | refund manual CODE;DESCRIPTION;QTY;UNIT VALUE;DISCOUNT;TAX NAME\n"
+    "  refund qty ROW TEXT | refund price ROW TEXT | refund delete ROW | refund show\n"
+    "  refund process (then method, tender, remove, record, cancel) | refund new\n";
 
 // Prompt texts may hold line breaks; each prompt stays on one output line.
 std::string OneLine(const std::string& text) {
@@ -134,6 +144,7 @@ class Till {
       Show();
       return true;
     }
+    if (command == "refund" && FirstWord(rest, nullptr) == "show") return Refund(rest);
     static const char* const kPaymentCommands[] = {"method", "tender", "remove", "record",
                                                    "cancel"};
     bool payment_command = false;
@@ -151,12 +162,17 @@ class Till {
   void Finish() {
     if (session_) {
       session_->Abandon();
-      session_.reset();
+      CloseSession();
     }
     if (screen_.sale().HasLines() && screen_.Changeable()) screen_.Void();
   }
 
  private:
+  void CloseSession() {
+    session_.reset();
+    session_is_refund_ = false;
+  }
+
   bool Refuse(const std::string& why) {
     std::fprintf(err_, "zentilctl: till: %s\n", why.c_str());
     return false;
@@ -224,6 +240,7 @@ class Till {
       return true;
     }
     if (command == "giftcard") return GiftCard(rest, can);
+    if (command == "refund") return Refund(rest);
     if (command == "pay") {
       if (!can.pay) return unavailable();
       session_ = std::make_unique<PaymentSession>(
@@ -261,6 +278,14 @@ class Till {
 
   bool Manual(const std::string& rest, const SaleCommands& can) {
     if (!can.add_item) return Refuse("\"manual\" is not available now");
+    ManualItemForm form;
+    if (!ManualForm(rest, &form)) return false;
+    return Report(screen_.AddManualItem(form));
+  }
+
+  // CODE;DESCRIPTION;QTY;UNIT VALUE;DISCOUNT;TAX NAME as the manual item
+  // dialog's fields. False (after saying why) for a tax the business lacks.
+  bool ManualForm(const std::string& rest, ManualItemForm* out) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
@@ -287,7 +312,101 @@ class Till {
       if (index < 0) return Refuse("no tax \"" + tax_name + "\"");
       form.tax_index = index;
     }
-    return Report(screen_.AddManualItem(form));
+    *out = form;
+    return true;
+  }
+
+  // The refunds window: one refund at a time, kept until "refund new".
+  bool Refund(const std::string& rest) {
+    std::string args;
+    std::string what = FirstWord(rest, &args);
+    const int level = screen_.privilege_level();
+    if (level != kSalespersonLevel && level != kAdministratorLevel) {
+      return Refuse("\"refund\" needs a salesperson logged on");
+    }
+    if (!refund_) refund_ = std::make_unique<RefundScreen>(folder_, prompter_);
+    refund_->SetSalesperson(screen_.salesperson_key());
+    RefundScreen& refund = *refund_;
+    if (what == "show") {
+      ShowRefund();
+      return true;
+    }
+    if (what == "browse") {
+      BrowseSale browse;
+      if (!LoadBrowseSale(folder_, args, &browse)) return Refuse("no sale \"" + args + "\"");
+      PrintRows("browse", browse.rows);
+      return true;
+    }
+    if (what == "new") {
+      refund.ClearRefund();
+      return true;
+    }
+    const bool known = what == "sale" || what == "select" || what == "item" || what == "manual" ||
+                       what == "qty" || what == "price" || what == "delete" || what == "process";
+    if (!known) {
+      return Refuse(
+          "refund takes sale, browse, select, item, manual, qty, price, delete, show, process or "
+          "new");
+    }
+    if (!refund.editable()) {
+      return Refuse("the refund is processed: start another with \"refund new\"");
+    }
+    if (what == "sale") return Report(refund.AddTransaction(args));
+    if (what == "select") {
+      std::string words;
+      const std::string code = FirstWord(args, &words);
+      BrowseSale browse;
+      if (!LoadBrowseSale(folder_, code, &browse)) return Refuse("no sale \"" + code + "\"");
+      std::vector<size_t> selected;
+      while (!words.empty()) {
+        std::string word = FirstWord(words, &words);
+        std::optional<size_t> row = Number(word);
+        if (word == "shipping" && browse.has_shipping_row) row = browse.sale.lines.size();
+        if (!row || *row >= browse.rows.size()) return Refuse("no row \"" + word + "\"");
+        selected.push_back(*row);
+      }
+      if (refund.ConfirmBrowse()) refund.RefundSelected(browse, selected);
+      return true;
+    }
+    if (what == "item") {
+      std::vector<std::string> codes;
+      std::string words = args;
+      while (!words.empty()) {
+        std::string code = FirstWord(words, &words);
+        ItemRecord item;
+        if (!LoadItem(folder_.path(), code, &item)) return Refuse("no item \"" + code + "\"");
+        codes.push_back(code);
+      }
+      if (codes.empty()) return Refuse("refund item needs CODE");
+      refund.AddCatalogueItems(codes);
+      return true;
+    }
+    if (what == "manual") {
+      ManualItemForm form;
+      if (!ManualForm(args, &form)) return false;
+      return Report(refund.AddManualItem(form));
+    }
+    if (what == "process") {
+      if (!refund.CanProcess()) return Refuse("\"refund process\" needs a row");
+      session_ = std::make_unique<PaymentSession>(
+          refund.BeginProcess(nullptr, [this]() { return TakeGiftCardCode(); }));
+      session_is_refund_ = true;
+      return true;
+    }
+    // qty, price, delete
+    std::string text;
+    const std::string word = FirstWord(args, &text);
+    std::optional<size_t> row = Number(word);
+    if (!row || *row >= refund.refund().lines.size()) return Refuse("no row \"" + word + "\"");
+    if (what == "delete") {
+      refund.DeleteRow(*row);
+      return true;
+    }
+    const RefundAdjustKind kind =
+        what == "qty" ? RefundAdjustKind::kQuantity : RefundAdjustKind::kUnitValue;
+    if (!refund.BeginAdjust(kind, *row)) return true;
+    return Report(kind == RefundAdjustKind::kQuantity ? refund.AdjustQuantity(*row, text)
+                                                      : refund.AdjustUnitValue(*row, text));
   }
 
   bool GiftCard(const std::string& rest, const SaleCommands& can) {
@@ -358,12 +477,14 @@ class Till {
       Report(result.error);
       if (!result.closed) return true;
       PaymentOutcome outcome = session_->Outcome();
-      session_.reset();
-      // A sale that could not be stored is reported through the prompter.
-      return screen_.CompletePayment(outcome);
+      const bool refund = session_is_refund_;
+      CloseSession();
+      // A sale or refund that could not be stored is reported through the
+      // prompter.
+      return refund ? refund_->CompleteProcess(outcome) : screen_.CompletePayment(outcome);
     }
     // cancel
-    if (session_->Cancel()) session_.reset();
+    if (session_->Cancel()) CloseSession();
     return true;
   }
 
@@ -374,28 +495,48 @@ class Till {
       std::fprintf(out_, "customer\t%s %s\n", customer->first_name.c_str(),
                    customer->last_name.c_str());
     }
-    std::vector<SaleRow> rows = screen_.Rows();
+    PrintRows("row", screen_.Rows());
+    PrintPanel(screen_.TotalsRows(), screen_.PaymentRows());
+    if (session_ && !session_is_refund_) ShowSession();
+  }
+
+  void ShowRefund() {
+    std::fprintf(out_, "title\t%s\n", refund_->Title().c_str());
+    std::fprintf(out_, "salesperson\t%s\n", refund_->salesperson_name().c_str());
+    if (!refund_->bound_sale().empty()) {
+      std::fprintf(out_, "sale\t%s\n", refund_->bound_sale().c_str());
+    }
+    PrintRows("row", refund_->Rows());
+    PrintPanel(refund_->TotalsRows(), refund_->PaymentRows());
+    if (session_ && session_is_refund_) ShowSession();
+  }
+
+  void PrintRows(const char* caption, const std::vector<SaleRow>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      std::string line = "row\t" + std::to_string(i + 1);
+      std::string line = caption + ("\t" + std::to_string(i + 1));
       for (const std::string& column : rows[i].columns) line += "\t" + column;
       std::fprintf(out_, "%s\n", line.c_str());
     }
-    for (const PanelRow& row : screen_.TotalsRows()) {
+  }
+
+  void PrintPanel(const std::vector<PanelRow>& totals, const std::vector<PanelRow>& payments) {
+    for (const PanelRow& row : totals) {
       std::fprintf(out_, "total\t%s\t%s\n", row.caption.c_str(), row.amount.c_str());
     }
-    for (const PanelRow& row : screen_.PaymentRows()) {
+    for (const PanelRow& row : payments) {
       std::fprintf(out_, "payment\t%s\t%s\n", row.caption.c_str(), row.amount.c_str());
     }
-    if (session_) {
-      for (const PaymentRow& row : session_->PaymentRows()) {
-        std::fprintf(out_, "tendered\t%s\t%s\n", row.method_text.c_str(), row.amount_text.c_str());
-      }
-      std::fprintf(out_, "due\t%s\n", session_->MoneyText(session_->remaining()).c_str());
-      std::fprintf(out_, "method\t%s\n", session_->selected_method().c_str());
-      std::fprintf(
-          out_, "suggested\t%s\n",
-          session_->MoneyText(session_->SuggestedAmount(session_->selected_method())).c_str());
+  }
+
+  void ShowSession() {
+    for (const PaymentRow& row : session_->PaymentRows()) {
+      std::fprintf(out_, "tendered\t%s\t%s\n", row.method_text.c_str(), row.amount_text.c_str());
     }
+    std::fprintf(out_, "due\t%s\n", session_->MoneyText(session_->remaining()).c_str());
+    std::fprintf(out_, "method\t%s\n", session_->selected_method().c_str());
+    std::fprintf(
+        out_, "suggested\t%s\n",
+        session_->MoneyText(session_->SuggestedAmount(session_->selected_method())).c_str());
   }
 
   const DataFolder& folder_;
@@ -403,7 +544,10 @@ class Till {
   std::FILE* err_;
   TillPrompter prompter_;
   SaleScreen screen_;
+  std::unique_ptr<RefundScreen> refund_;
   std::unique_ptr<PaymentSession> session_;
+  // The open payment pays out the refund rather than taking the sale's.
+  bool session_is_refund_ = false;
   std::optional<std::string> gift_card_code_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "catalogue/item_record.h"
@@ -56,6 +57,21 @@ std::string ItemLabel(const SaleLine& line) {
   return "'(" + line.code + ") " + line.description + "'";
 }
 
+std::string FullyRefundedText(const SaleLine& line, const RefundedBefore& before) {
+  return "The item " + ItemLabel(line) +
+         " was previously fully refunded in the refund(s): " + before.refund_codes +
+         ".\nDo you wish to refund the item again?";
+}
+
+// What the sale sold of an item code on all its lines; 0 for no code.
+double SoldOf(const std::vector<SaleLine>& sale_lines, const std::string& code) {
+  double sold = 0.0;
+  for (const SaleLine& line : sale_lines) {
+    if (!code.empty() && !line.IsCoupon() && line.code == code) sold += line.quantity;
+  }
+  return sold;
+}
+
 std::string TodayText() { return DayText(DayOf(CurrentClock().Now())); }
 
 std::string NowTimeText() {
@@ -82,9 +98,11 @@ EarlierRefunds EarlierRefunds::Of(const DataFolder& folder, const std::string& s
     // The record itself decides: it may have changed since the summary.
     if (record.GetShortText(kOriginalTranKeyField) != sale_code) continue;
     if (GetStatus(record) != kStatusPaid) continue;
+    Transaction stored = ReadTransaction(record, taxes, digits);
     Refund refund;
     refund.code = record.key();
-    refund.lines = ReadTransaction(record, taxes, digits).lines;
+    refund.lines = std::move(stored.lines);
+    refund.shipping = stored.shipping;
     earlier.refunds_.push_back(std::move(refund));
   }
   std::sort(earlier.refunds_.begin(), earlier.refunds_.end(),
@@ -96,12 +114,27 @@ RefundedBefore EarlierRefunds::For(const std::string& code) const {
   RefundedBefore result;
   std::vector<std::string> codes;
   for (const Refund& refund : refunds_) {
+    bool counted = false;
+    // Every line counts: a refund that brought in a sale selling the code on
+    // two lines returned both.
     for (const SaleLine& line : refund.lines) {
       if (line.code != code) continue;
       result.quantity += line.IsCoupon() ? 1.0 : line.quantity;
-      codes.push_back(refund.code);
-      break;  // only the first line with the code counts
+      counted = true;
     }
+    if (counted) codes.push_back(refund.code);
+  }
+  result.refund_codes = Joined(codes);
+  return result;
+}
+
+RefundedBefore EarlierRefunds::Shipping() const {
+  RefundedBefore result;
+  std::vector<std::string> codes;
+  for (const Refund& refund : refunds_) {
+    if (refund.shipping <= 0) continue;
+    result.shipping += refund.shipping;
+    codes.push_back(refund.code);
   }
   result.refund_codes = Joined(codes);
   return result;
@@ -191,6 +224,7 @@ bool RefundScreen::LoadStored(const std::string& code) {
   bound_sale_ = record.GetShortText(kOriginalTranKeyField);
   record.Close();
   sale_lines_.clear();
+  earlier_ = EarlierRefunds();
   editable_ = false;
   return true;
 }
@@ -278,6 +312,7 @@ void RefundScreen::Reset() {
   refund_.rounding_amount = 0;
   bound_sale_.clear();
   sale_lines_.clear();
+  earlier_ = EarlierRefunds();
   Recompute();
 }
 
@@ -368,11 +403,15 @@ void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* s
                            bool shipping_selected) {
   bound_sale_ = sale.code;
   sale_lines_ = sale.lines;
-  EarlierRefunds earlier = EarlierRefunds::Of(folder_, sale.code);
+  earlier_ = EarlierRefunds::Of(folder_, sale.code);
   auto is_selected = [selected](size_t index) {
     return selected == nullptr ||
            std::find(selected->begin(), selected->end(), index) != selected->end();
   };
+  // What earlier refunds returned of a code is set against the sale's lines
+  // of that code in their order, so a code sold on two lines is not taken
+  // as refunded twice over.
+  std::map<std::string, double> not_set_against;
   for (size_t i = 0; i < sale.lines.size(); ++i) {
     SaleLine line = sale.lines[i];
     if (line.IsCoupon()) {
@@ -384,7 +423,7 @@ void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* s
         continue;
       }
       if (line.discount_is_amount) {
-        RefundedBefore before = earlier.For(line.code);
+        RefundedBefore before = earlier_.For(line.code);
         if (before.quantity > 0) {
           prompter_.Tell(
               "Coupon in Refund",
@@ -399,34 +438,101 @@ void RefundScreen::BringIn(const Transaction& sale, const std::vector<size_t>* s
       refund_.lines.push_back(std::move(line));
       continue;
     }
+    RefundedBefore before = earlier_.For(line.code);
+    double& open = not_set_against.try_emplace(line.code, before.quantity).first->second;
+    const double returned = std::max(0.0, std::min(open, line.quantity));
+    open -= returned;
     if (!is_selected(i)) continue;
-    RefundedBefore before = earlier.For(line.code);
-    if (before.quantity > kQuantityTolerance) {
-      const double sold = line.quantity;
-      if (sold - before.quantity <= kQuantityTolerance) {
-        int answer = prompter_.Ask(
-            "Refund Item",
-            "The item " + ItemLabel(line) + " was previously fully refunded in the refund(s): " +
-                before.refund_codes + ".\nDo you wish to refund the item again?",
-            {"Yes", "No"}, PromptIcon::kQuestion);
-        if (answer != 0) continue;
+    if (returned > kQuantityTolerance) {
+      if (line.quantity - returned <= kQuantityTolerance) {
+        const double wanted = Returning(line.code) + line.quantity;
+        if (!ConfirmBeyondLeft("Refund Item", FullyRefundedText(line, before),
+                               "Item code: " + line.code +
+                                   "; Quantity: " + FormatQuantity(folder_.currency(), wanted) +
+                                   "; Earlier refunds: " + before.refund_codes)) {
+          continue;
+        }
       } else {
         prompter_.Tell("Refund Item",
                        "The item " + ItemLabel(line) +
                            " was previously partially refunded in the refund(s): " +
                            before.refund_codes + ".\nOnly the remaining quantity will be shown.",
                        PromptIcon::kInformation);
-        line.quantity = sold - before.quantity;
+        line.quantity -= returned;
       }
     }
     refund_.lines.push_back(std::move(line));
   }
-  if (sale.shipping > 0 && shipping_selected) refund_.shipping = sale.shipping;
+  if (sale.shipping > 0 && shipping_selected) {
+    RefundedBefore before = earlier_.Shipping();
+    if (before.shipping <= 0) {
+      refund_.shipping = sale.shipping;
+    } else if (before.shipping < sale.shipping) {
+      prompter_.Tell("Refund Shipping",
+                     "The shipping was previously partially refunded in the refund(s): " +
+                         before.refund_codes + ".\nOnly the remaining amount will be shown.",
+                     PromptIcon::kInformation);
+      refund_.shipping = sale.shipping - before.shipping;
+    } else if (ConfirmBeyondLeft("Refund Shipping",
+                                 "The shipping was previously fully refunded in the refund(s): " +
+                                     before.refund_codes +
+                                     ".\nDo you wish to refund the shipping again?",
+                                 "Shipping: " + MoneyText(sale.shipping) +
+                                     "; Earlier refunds: " + before.refund_codes)) {
+      refund_.shipping = sale.shipping;
+    }
+  }
   if (refund_.lines.empty() && refund_.shipping == 0) {
     Reset();
     return;
   }
   Recompute();
+}
+
+double RefundScreen::Returning(const std::string& code, size_t except_row) const {
+  double returning = 0.0;
+  for (size_t i = 0; i < refund_.lines.size(); ++i) {
+    const SaleLine& line = refund_.lines[i];
+    if (i != except_row && !line.IsCoupon() && line.code == code) returning += line.quantity;
+  }
+  return returning;
+}
+
+bool RefundScreen::MayReturn(const SaleLine& line, double wanted, double returning) {
+  if (bound_sale_.empty() || line.IsCoupon()) return true;
+  const double sold = SoldOf(sale_lines_, line.code);
+  // A code the sale does not have is no line of it to exceed.
+  if (sold <= kQuantityTolerance) return true;
+  const RefundedBefore before = earlier_.For(line.code);
+  const double left = std::max(0.0, sold - before.quantity);
+  if (wanted <= left + kQuantityTolerance || wanted <= returning + kQuantityTolerance) return true;
+  const CurrencyFormat& currency = folder_.currency();
+  std::string text;
+  if (before.quantity <= kQuantityTolerance) {
+    text = "The item " + ItemLabel(line) + " was sold with a quantity of " +
+           FormatQuantity(currency, sold) + " in the transaction " + bound_sale_ +
+           ".\nDo you wish to refund more than was sold?";
+  } else if (left <= kQuantityTolerance) {
+    text = FullyRefundedText(line, before);
+  } else {
+    text = "The item " + ItemLabel(line) +
+           " was previously partially refunded in the refund(s): " + before.refund_codes +
+           ".\nOnly " + FormatQuantity(currency, left) + " of the " +
+           FormatQuantity(currency, sold) +
+           " sold is left to refund. Do you wish to refund the item again?";
+  }
+  std::string what = "Item code: " + line.code + "; Quantity: " + FormatQuantity(currency, wanted) +
+                     "; Left: " + FormatQuantity(currency, left);
+  if (!before.refund_codes.empty()) what += "; Earlier refunds: " + before.refund_codes;
+  return ConfirmBeyondLeft("Refund Item", text, what);
+}
+
+bool RefundScreen::ConfirmBeyondLeft(const std::string& title, const std::string& text,
+                                     const std::string& what) {
+  if (prompter_.Ask(title, text, {"Yes", "No"}, PromptIcon::kQuestion) != 0) return false;
+  WriteLog("Refunding more than the sale has left. Transaction: " + bound_sale_ + "; " + what,
+           kLogNotable);
+  return true;
 }
 
 // --- Adding lines ---
@@ -469,6 +575,8 @@ void RefundScreen::AddCatalogueItems(const std::vector<std::string>& codes) {
              row.unit_value == line.unit_value && DiscountText(row) == discount &&
              row.type == line.type;
     });
+    const double returning = Returning(code);
+    if (!MayReturn(line, returning + 1.0, returning)) continue;
     if (same != refund_.lines.end()) {
       same->quantity += 1.0;
     } else {
@@ -493,6 +601,8 @@ std::optional<FieldError> RefundScreen::AddManualItem(const ManualItemForm& form
   if (!FitsMoneyCap(folder_, std::move(candidate))) {
     return FieldError{kQuantityFormField, "", "Please enter a valid quantity."};
   }
+  const double returning = Returning(line->code);
+  if (!MayReturn(*line, returning + line->quantity, returning)) return std::nullopt;
   refund_.lines.push_back(std::move(*line));
   Recompute();
   return std::nullopt;
@@ -537,19 +647,22 @@ std::optional<FieldError> RefundScreen::AdjustQuantity(size_t row, const std::st
     return std::nullopt;
   }
   std::optional<double> quantity = ParseTypedNumber(folder_.currency().decimal_symbol, Trim(text));
-  if (!quantity) return FieldError{kRefundQuantityField, "", "Please enter a valid new quantity."};
+  Transaction candidate = refund_;
+  if (quantity) candidate.lines[row].quantity = *quantity;
+  // Goods come back: a quantity below zero would pay the customer less.
+  if (!quantity || *quantity < 0 || !FitsMoneyCap(folder_, std::move(candidate))) {
+    return FieldError{kRefundQuantityField, "", "Please enter a valid new quantity."};
+  }
   SaleLine& line = refund_.lines[row];
   if (!bound_sale_.empty()) {
-    // The limit is what the sale sold of the code, whatever earlier refunds
-    // took back.
-    double sold = 0.0;
-    for (const SaleLine& sale_line : sale_lines_) {
-      if (!line.code.empty() && sale_line.code == line.code) sold += sale_line.quantity;
-    }
-    if (*quantity > sold + kQuantityTolerance) {
+    // No row returns more than the sale sold of the code; above what earlier
+    // refunds left of it the salesperson is asked.
+    if (*quantity > SoldOf(sale_lines_, line.code) + kQuantityTolerance) {
       return FieldError{kRefundQuantityField, "",
                         "New quantity can not be more than actual sold quantity."};
     }
+    const double others = Returning(line.code, row);
+    if (!MayReturn(line, others + *quantity, others + line.quantity)) return std::nullopt;
   }
   line.quantity = *quantity;
   Recompute();

@@ -7,6 +7,7 @@
 #ifndef ZENTIL_SALES_REFUND_SCREEN_H_
 #define ZENTIL_SALES_REFUND_SCREEN_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,11 +30,12 @@ inline constexpr char kRefundUnitValueField[] = "UnitValue";
 // Within this of each other two quantities count as equal.
 inline constexpr double kQuantityTolerance = 0.0000001;
 
-// What earlier processed refunds of one sale took back of one code: the
-// first line with that code of each refund counts (its quantity, or 1 for a
-// coupon), and the refund codes are joined by ",".
+// What earlier processed refunds of one sale took back of one code (every
+// line with that code counts: its quantity, or 1 for a coupon) or of the
+// shipping, and the codes of those refunds joined by ",".
 struct RefundedBefore {
   double quantity = 0.0;
+  Money shipping = 0;
   std::string refund_codes;
 };
 
@@ -44,11 +46,13 @@ class EarlierRefunds {
   EarlierRefunds() = default;
   static EarlierRefunds Of(const DataFolder& folder, const std::string& sale_code);
   RefundedBefore For(const std::string& code) const;
+  RefundedBefore Shipping() const;
 
  private:
   struct Refund {
     std::string code;
     std::vector<SaleLine> lines;
+    Money shipping = 0;
   };
   std::vector<Refund> refunds_;
 };
@@ -134,7 +138,9 @@ class RefundScreen {
   // "Refund Selected" in the browse window with rows of `browse` selected.
   // True when the browse window closes (the lines were brought in).
   bool RefundSelected(const BrowseSale& browse, const std::vector<size_t>& selected);
-  // The items window in picker mode: each code once with quantity 1.
+  // The items window in picker mode: each code once with quantity 1. Every
+  // way of adding or raising a line asks before the refund returns more of
+  // a code of the bound sale than that sale has left after earlier refunds.
   void AddCatalogueItems(const std::vector<std::string>& codes);
   // "Manual Item Entry".
   std::optional<FieldError> AddManualItem(const ManualItemForm& form);
@@ -142,6 +148,8 @@ class RefundScreen {
   // Before an adjust dialog opens: tells why the row cannot be adjusted
   // (and returns nullopt), else returns what the dialog shows.
   std::optional<AdjustValues> BeginAdjust(RefundAdjustKind kind, size_t row);
+  // A quantity above the row's sold quantity is refused; one that returns
+  // more of the code than the sale has left asks first (No keeps the row).
   std::optional<FieldError> AdjustQuantity(size_t row, const std::string& text);
   std::optional<FieldError> AdjustUnitValue(size_t row, const std::string& text);
   // "Delete" in the row menu: tells or asks. True when the row was removed.
@@ -162,6 +170,15 @@ class RefundScreen {
   void Reset();
   void BringIn(const Transaction& sale, const std::vector<size_t>* selected,
                bool shipping_selected);
+  // How much of `code` the item rows of the refund return, leaving out `row`.
+  double Returning(const std::string& code, size_t except_row = SIZE_MAX) const;
+  // Whether the refund may return `wanted` of `line`'s code in all: yes when
+  // that is no more than the bound sale has left of it after earlier refunds
+  // or no more than `returning` now; otherwise asks, and logs a yes.
+  bool MayReturn(const SaleLine& line, double wanted, double returning);
+  // "Yes" to returning more than is left, with the log line that records it.
+  bool ConfirmBeyondLeft(const std::string& title, const std::string& text,
+                         const std::string& what);
   void Recompute();
   std::string MoneyText(Money amount) const;
   std::string DiscountText(const SaleLine& line) const;
@@ -172,8 +189,10 @@ class RefundScreen {
   std::string staff_key_;
   Transaction refund_;
   std::string bound_sale_;
-  // The bound sale's lines, for the adjust limits while the window is open.
+  // The bound sale's lines and its earlier refunds, for the limits while the
+  // window is open.
   std::vector<SaleLine> sale_lines_;
+  EarlierRefunds earlier_;
 };
 
 }  // namespace zentil

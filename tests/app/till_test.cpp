@@ -4,13 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
+#include "money/tax_settings.h"
 #include "people/password.h"
 #include "people/staff.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/program_run.h"
@@ -216,6 +222,181 @@ TEST_F(TillTest, LogonAndRefusedLines) {
             std::string::npos)
       << mixed.err;
 }
+
+// Refunds of sale 10000 (W1 x3 at 5.00, W2 x1 at 7.55, shipping 4.00), rung
+// up through the till's refund commands.
+struct RefundCase {
+  const char* name;
+  std::string script;
+  // What the till asked, told and refused ("?", "!" and ">" lines), in order.
+  std::vector<std::string> prompts;
+  // Each stored refund: "RFD1 of 10000: W1 x1 shipping 400".
+  std::vector<std::string> refunds;
+  // The activity log's lines on refunding more than the sale has left.
+  std::vector<std::string> logged;
+};
+
+void PrintTo(const RefundCase& c, std::ostream* os) { *os << c.name; }
+
+class TillRefundTest : public TillTest, public ::testing::WithParamInterface<RefundCase> {
+ protected:
+  void SetUp() override {
+    TillTest::SetUp();
+    AddItem("W1", "Widget", 500);
+    AddItem("W2", "Gadget", 755);
+    TillRun sale = Till("--staff " + staff_ + Password("secret"),
+                        "add W1\nqty 1 3\nadd W2\nshipping 4.00\npay\nrecord\n");
+    ASSERT_EQ(sale.status, 0) << sale.err;
+  }
+
+  void AddItem(const std::string& code, const std::string& description, Money value) {
+    Record item;
+    item.OpenOrNew(ItemsTablePath(data_folder()), code);
+    item.SetText(kItemDescriptionField, description);
+    item.SetInt64(kItemValueField, value);
+    item.SetInt(kItemTaxRateField, 1);
+    ASSERT_TRUE(item.Flush());
+  }
+
+  std::vector<std::string> StoredRefunds() {
+    std::vector<std::string> refunds;
+    TaxSettings taxes = LoadTaxSettings(data_folder());
+    for (int n = 1;; ++n) {
+      Record record;
+      if (!record.Open(TablePath(data_folder(), kRefundsTable), "RFD" + std::to_string(n))) break;
+      Transaction refund = ReadTransaction(record, taxes, 2);
+      std::string text = record.key() + " of " + record.GetText(kOriginalTranKeyField) + ":";
+      for (const SaleLine& line : refund.lines) {
+        char quantity[32];
+        std::snprintf(quantity, sizeof quantity, "%g", line.quantity);
+        text += " " + line.code + " x" + quantity;
+      }
+      if (refund.shipping != 0) text += " shipping " + std::to_string(refund.shipping);
+      refunds.push_back(text);
+    }
+    return refunds;
+  }
+
+  // The log lines holding `part`, without their time.
+  static std::vector<std::string> LoggedLines(const std::string& part) {
+    std::vector<std::string> lines;
+    for (const auto& file : std::filesystem::directory_iterator(LogFolder())) {
+      std::string text = testing::ReadFile(file.path().string());
+      size_t start = 0;
+      while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) lines.push_back(line.substr(9));
+        start = end + 2;
+      }
+    }
+    return lines;
+  }
+};
+
+TEST_P(TillRefundTest, NeverMoreThanTheSaleHasLeftUnasked) {
+  const RefundCase& c = GetParam();
+  TillRun run = Till("--staff " + staff_ + Password("secret"), c.script);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> prompts;
+  size_t start = 0;
+  while (start < run.out.size()) {
+    size_t end = run.out.find('\n', start);
+    std::string line = run.out.substr(start, end - start);
+    if (!line.empty() && (line[0] == '?' || line[0] == '!' || line[0] == '>')) {
+      prompts.push_back(line);
+    }
+    start = end + 1;
+  }
+  EXPECT_EQ(prompts, c.prompts);
+  EXPECT_EQ(StoredRefunds(), c.refunds);
+  EXPECT_EQ(LoggedLines("Refunding more than the sale has left."), c.logged);
+}
+
+// Pays the refund on screen back in cash and starts the next one.
+const std::string kProcess = "refund process\nrecord\nrefund new\n";
+const std::string kDeleteRow2 = "answer Delete\nrefund delete 2\n";
+const std::string kConfirmDelete =
+    "? Confirm Delete | Are you sure you want to remove the item from the transaction? | "
+    "Delete | Cancel";
+// W1 x1 with the shipping, then W1 x1 alone.
+const std::string kTwoPartials = "refund sale 10000\nrefund qty 1 1\n" + kDeleteRow2 + kProcess +
+                                 "refund sale 10000\nrefund qty 1 1\n" + kDeleteRow2 + kProcess;
+const std::string kPartlyRefundedW1 =
+    "! Refund Item | The item '(W1) Widget' was previously partially refunded in the refund(s): "
+    "RFD1.\\nOnly the remaining quantity will be shown.";
+const std::string kShippingAgain =
+    "? Refund Shipping | The shipping was previously fully refunded in the refund(s): RFD1.\\nDo "
+    "you wish to refund the shipping again? | Yes | No";
+const std::vector<std::string> kTwoPartialsPrompts = {kConfirmDelete, kPartlyRefundedW1,
+                                                      kShippingAgain, kConfirmDelete};
+const std::vector<std::string> kTwoPartialsStored = {"RFD1 of 10000: W1 x1 shipping 400",
+                                                     "RFD2 of 10000: W1 x1"};
+const std::string kRaiseW1Question =
+    "? Refund Item | The item '(W1) Widget' was previously partially refunded in the refund(s): "
+    "RFD1,RFD2.\\nOnly 1 of the 3 sold is left to refund. Do you wish to refund the item again? | "
+    "Yes | No";
+const std::string kPartlyRefundedW1Twice =
+    "! Refund Item | The item '(W1) Widget' was previously partially refunded in the refund(s): "
+    "RFD1,RFD2.\\nOnly the remaining quantity will be shown.";
+
+std::vector<std::string> Plus(std::vector<std::string> first, std::vector<std::string> more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TillRefundTest,
+    ::testing::Values(
+        RefundCase{"Partial",
+                   "refund sale 10000\nrefund qty 1 1\n" + kDeleteRow2 + kProcess,
+                   {kConfirmDelete},
+                   {"RFD1 of 10000: W1 x1 shipping 400"},
+                   {}},
+        RefundCase{"SecondPartialShowsTheRemainderAndAsksAboutTheShipping",
+                   kTwoPartials,
+                   kTwoPartialsPrompts,
+                   kTwoPartialsStored,
+                   {}},
+        RefundCase{"RaisingToTheSoldQuantityAskedNoKeepsTheRemainder",
+                   kTwoPartials + "refund sale 10000\nrefund qty 1 3\n" + kDeleteRow2 + kProcess,
+                   Plus(kTwoPartialsPrompts,
+                        {kPartlyRefundedW1Twice, kShippingAgain, kRaiseW1Question, kConfirmDelete}),
+                   Plus(kTwoPartialsStored, {"RFD3 of 10000: W1 x1"}),
+                   {}},
+        RefundCase{"RaisingToTheSoldQuantityYesIsLogged",
+                   kTwoPartials + "refund sale 10000\nanswer Yes\nrefund qty 1 3\n" + kDeleteRow2 +
+                       kProcess,
+                   Plus(kTwoPartialsPrompts,
+                        {kPartlyRefundedW1Twice, kShippingAgain, kRaiseW1Question, kConfirmDelete}),
+                   Plus(kTwoPartialsStored, {"RFD3 of 10000: W1 x3"}),
+                   {"Refunding more than the sale has left. Transaction: 10000; Item code: W1; "
+                    "Quantity: 3; Left: 1; Earlier refunds: RFD1,RFD2"}},
+        RefundCase{"ShippingTwiceAskedYesIsLogged",
+                   "refund select 10000 2 shipping\n" + kProcess +
+                       "answer No\nanswer Yes\nrefund sale 10000\n" + kProcess,
+                   {"? Refund Item | The item '(W2) Gadget' was previously fully refunded in the "
+                    "refund(s): RFD1.\\nDo you wish to refund the item again? | Yes | No",
+                    kShippingAgain},
+                   {"RFD1 of 10000: W2 x1 shipping 400", "RFD2 of 10000: W1 x3 shipping 400"},
+                   {"Refunding more than the sale has left. Transaction: 10000; Shipping: $4.00; "
+                    "Earlier refunds: RFD1"}},
+        RefundCase{"CatalogueLineOnABoundRefundBeyondTheSoldQuantity",
+                   "refund select 10000 2\nrefund item W2\nanswer Yes\nrefund item W2\n" + kProcess,
+                   {"? Refund Item | The item '(W2) Gadget' was sold with a quantity of 1 in the "
+                    "transaction 10000.\\nDo you wish to refund more than was sold? | Yes | No",
+                    "? Refund Item | The item '(W2) Gadget' was sold with a quantity of 1 in the "
+                    "transaction 10000.\\nDo you wish to refund more than was sold? | Yes | No"},
+                   {"RFD1 of 10000: W2 x2"},
+                   {"Refunding more than the sale has left. Transaction: 10000; Item code: W2; "
+                    "Quantity: 2; Left: 1"}},
+        RefundCase{"NegativeQuantityRefused",
+                   "refund sale 10000\nrefund qty 1 -1\n" + kProcess,
+                   {"> Please enter a valid new quantity."},
+                   {"RFD1 of 10000: W1 x3 W2 x1 shipping 400"},
+                   {}}),
+    [](const ::testing::TestParamInfo<RefundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zentil

@@ -116,11 +116,11 @@ class RefundScreenTest : public testing::ZentilTest {
 };
 
 TEST_F(RefundScreenTest, EarlierPartialRefundsLeaveTheRemainderAndNameTheRefunds) {
-  StoreSale("10000", {Item("A", 1000, 3), Item("B", 200, 1)});
+  StoreSale("10000", {Item("A", 1000, 4), Item("B", 200, 1)});
   StoreRefund("RFD1", "10000", {Item("A", 1000, 1)});
-  StoreRefund("RFD2", "10000", {Item("A", 1000, 1), Item("A", 1000, 5)});  // first line counts
-  StoreRefund("RFD3", "10000", {Item("A", 1000, 1)}, kStatusDraft);        // not processed
-  StoreRefund("RFD4", "10099", {Item("A", 1000, 1)});                      // another sale
+  StoreRefund("RFD2", "10000", {Item("A", 1000, 1), Item("A", 900, 1)});  // every line counts
+  StoreRefund("RFD3", "10000", {Item("A", 1000, 1)}, kStatusDraft);       // not processed
+  StoreRefund("RFD4", "10099", {Item("A", 1000, 1)});                     // another sale
 
   auto screen = NewScreen();
   EXPECT_FALSE(screen->AddTransaction("10000"));
@@ -216,10 +216,13 @@ TEST_F(RefundScreenTest, AdjustingStaysWithinTheSale) {
   StoreSale("10000", {Item("A", 1000, 2), Item("B", 300, 1), Item("A", 900, 1)});
   StoreRefund("RFD1", "10000", {Item("A", 1000, 1)});
   auto screen = NewScreen();
-  // The earlier refund counts against each line of the code: the second one
-  // counts as refunded in full.
-  prompter_.Answer("Yes");
+  // The earlier refund is set against the first line of the code only; the
+  // second comes in whole, without a question.
   screen->AddTransaction("10000");
+  EXPECT_EQ(prompter_.log(),
+            (std::vector<std::string>{"! Refund Item | The item '(A) A desc' was previously "
+                                      "partially refunded in the refund(s): RFD1.\nOnly the "
+                                      "remaining quantity will be shown."}));
   ManualItemForm manual;
   manual.code = "X";
   manual.description = "Extra";
@@ -236,11 +239,19 @@ TEST_F(RefundScreenTest, AdjustingStaysWithinTheSale) {
   EXPECT_EQ(too_much->message, "Please enter a valid quantity.");
   EXPECT_EQ(Quantities(*screen).size(), 4u);
 
-  // The limit is the whole sold quantity of the code, not what is left of it.
-  EXPECT_FALSE(screen->AdjustQuantity(0, "3"));
+  // No row goes above the sold quantity of its code; above what earlier
+  // refunds left of the code (2, one of it on row 3) the salesperson is
+  // asked, and no answer keeps the row.
+  EXPECT_FALSE(screen->AdjustQuantity(0, "2"));
+  EXPECT_EQ(prompter_.log().back(),
+            "? Refund Item | The item '(A) A desc' was previously partially refunded in the "
+            "refund(s): RFD1.\nOnly 2 of the 3 sold is left to refund. Do you wish to refund the "
+            "item again? | Yes | No");
+  EXPECT_EQ(Quantities(*screen)[0], "A x1");
   std::optional<FieldError> error = screen->AdjustQuantity(0, "3.5");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message, "New quantity can not be more than actual sold quantity.");
+  EXPECT_EQ(screen->AdjustQuantity(0, "-1")->message, "Please enter a valid new quantity.");
   EXPECT_TRUE(screen->AdjustQuantity(3, "1")) << "a code the sale does not have";
   EXPECT_FALSE(screen->AdjustQuantity(3, "0"));
   EXPECT_EQ(screen->AdjustQuantity(1, "abc")->message, "Please enter a valid new quantity.");
