@@ -20,8 +20,6 @@ inline constexpr std::array<Gateway, 5> kAllGateways = {Gateway::kAuthorize, Gat
                                                         Gateway::kPaypal, Gateway::kPayflowPro,
                                                         Gateway::kThirdParty};
 
-inline constexpr char kPayMethodField[] = "PayMethod";  // Options: the chosen gateway
-
 // "Authorize", "Eway", "Paypal", "PayflowPro", "ThirdParty".
 std::string GatewayName(Gateway gateway);
 std::optional<Gateway> GatewayFromName(std::string_view name);

@@ -75,7 +75,6 @@ std::unique_ptr<PaymentComponent> PaymentComponent::Load(const std::string& fold
   component->process_mag_stripe_ =
       Export<ZentilProcessMagStripePayment>(handle, "ProcessMagStripePayment");
   component->test_account_ = Export<ZentilTestAccount>(handle, "testAccount");
-  component->get_documentation_ = Export<ZentilGetDocumentation>(handle, "GetDocumentation");
   if (component->process_credit_card_ == nullptr || component->test_account_ == nullptr) {
     *error = kComponentLoadError;
     return nullptr;
@@ -85,12 +84,6 @@ std::unique_ptr<PaymentComponent> PaymentComponent::Load(const std::string& fold
 
 PaymentComponent::~PaymentComponent() {
   if (handle_ != nullptr) dlclose(handle_);
-}
-
-std::string PaymentComponent::Documentation() const {
-  if (get_documentation_ == nullptr) return "";
-  const char* text = get_documentation_();
-  return text == nullptr ? "" : text;
 }
 
 }  // namespace zentil

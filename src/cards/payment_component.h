@@ -39,8 +39,6 @@ class PaymentComponent {
   // nullptr when the gateway takes no swiped cards.
   ZentilProcessMagStripePayment process_mag_stripe() const { return process_mag_stripe_; }
   ZentilTestAccount test_account() const { return test_account_; }
-  // "" when the component has no documentation.
-  std::string Documentation() const;
 
  private:
   PaymentComponent() = default;
@@ -48,7 +46,6 @@ class PaymentComponent {
   ZentilProcessCreditCardPayment process_credit_card_ = nullptr;
   ZentilProcessMagStripePayment process_mag_stripe_ = nullptr;
   ZentilTestAccount test_account_ = nullptr;
-  ZentilGetDocumentation get_documentation_ = nullptr;
 };
 
 // Why `path` (a folder or a file in it) may not be trusted with code: owned by

@@ -36,8 +36,6 @@ ItemTaxCode ReadItemTaxCode(const Record& record) {
   return record.GetInt(kItemTaxRateField, coupon ? kTaxCodeNone : kTaxCodeDefault);
 }
 
-bool IsPercentageDiscountType(int discount_type) { return (discount_type & ~1) == 2; }
-
 Money CouponAmount(double discount, int currency_digits) {
   double factor = static_cast<double>(MinorUnitFactor(currency_digits));
   return TruncateToMoney(discount * factor + 0.5);

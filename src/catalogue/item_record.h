@@ -67,7 +67,6 @@ struct ItemRecord {
 
 // TaxRate with its default: 0 for items, 1 for coupons (ItemType 2 or more).
 ItemTaxCode ReadItemTaxCode(const Record& record);
-bool IsPercentageDiscountType(int discount_type);
 
 // The amount of an amount coupon in minor units: the integer part of
 // discount * 10^digits + 0.5.

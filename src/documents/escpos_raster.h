@@ -19,7 +19,6 @@ struct MonoImage {
   std::vector<uint8_t> bits;
 
   int RowBytes() const { return (width + 7) / 8; }
-  bool Dot(int x, int y) const { return bits[y * RowBytes() + x / 8] & (0x80 >> (x % 8)); }
   void SetDot(int x, int y) {
     bits[y * RowBytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }

@@ -249,7 +249,7 @@ double PdfWriter::MeasureText(std::string_view text) {
   double thousandths = IsHelveticaFamily(font_.family)
                            ? HelveticaWidth(bytes, font_.bold, font_.italic)
                            : 600.0 * static_cast<double>(bytes.size());
-  return thousandths * 0.001 * FontEm() * horizontal_scale_;
+  return thousandths * 0.001 * FontEm() * kHorizontalScale;
 }
 
 bool PdfWriter::DrawText(double x, double y, std::string_view text, double angle_degrees) {
@@ -304,9 +304,9 @@ bool PdfWriter::DrawTextAtBaseline(double x, double baseline_y, std::string_view
   content += ' ';
   AppendReal(content, em);
   content += " Tf ";
-  AppendReal(content, horizontal_scale_ * 100);
+  AppendReal(content, kHorizontalScale * 100);
   content += " Tz ";
-  AppendReal(content, word_spacing_);
+  AppendReal(content, kWordSpacing);
   content += " Tw\r\n";
   if (rotated) {
     AppendOp(content, {cos_a, sin_a, -sin_a, cos_a, x, pdf_y}, "Tm");

@@ -69,9 +69,6 @@ class PdfWriter : public Surface {
   void DrawLine(double x1, double y1, double x2, double y2) override;
   bool DrawJpeg(const std::string& path, double x, double y, double width, double height) override;
 
-  // Horizontal scale (1.0 normal) and word spacing of the following text runs.
-  void SetHorizontalScale(double scale) { horizontal_scale_ = scale; }
-  void SetWordSpacing(double spacing) { word_spacing_ = spacing; }
   // Draws with the text's baseline at `baseline_y`, as PDF text is placed.
   bool DrawTextAtBaseline(double x, double baseline_y, std::string_view text,
                           double angle_degrees = 0);
@@ -130,8 +127,9 @@ class PdfWriter : public Surface {
   SurfaceFont font_;
   double red_ = 0, green_ = 0, blue_ = 0;
   bool fill_written_ = false;
-  double horizontal_scale_ = 1.0;
-  double word_spacing_ = 0;
+  // Text runs are drawn at the normal width with no extra word spacing.
+  static constexpr double kHorizontalScale = 1.0;
+  static constexpr double kWordSpacing = 0;
   std::string scratch_;  // reused buffer for content text
 };
 

@@ -366,13 +366,6 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
   return {true, 0};
 }
 
-bool SyncFileAndFolder(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  bool ok = fd >= 0 && fdatasync(fd) == 0;
-  if (fd >= 0) close(fd);
-  return SyncFolder(FolderOf(path)) && ok;
-}
-
 namespace {
 thread_local SyncBatch* t_batch = nullptr;
 }  // namespace

@@ -101,9 +101,6 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool d
 // with EEXIST when the name is taken, so no one ever sees a partial file.
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable);
 
-// Syncs one file's data and then its folder.
-bool SyncFileAndFolder(const std::string& path);
-
 // A save killed between writing its temporary file and renaming it leaves the
 // temporary file behind. Removes `name` in the open directory `dir_fd` when it
 // is such a file and older than an hour (no save takes that long); anything

@@ -28,7 +28,6 @@ class ReceiptOptionsPage : public OptionsPage {
  public:
   ReceiptOptionsPage(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
   PageSaveResult Save(Prompter& prompter) override;
-  void SetPreviewer(SamplePreviewer previewer) { previewer_ = std::move(previewer); }
 
   QListWidget* captions() const { return captions_; }
   QLineEdit* caption_text() const { return caption_text_; }
@@ -63,7 +62,6 @@ class ReceiptPrintingOptionsPage : public OptionsPage {
   ReceiptPrintingOptionsPage(const DataFolder& folder, Prompter& prompter,
                              QWidget* parent = nullptr);
   PageSaveResult Save(Prompter& prompter) override;
-  void SetPreviewer(SamplePreviewer previewer) { previewer_ = std::move(previewer); }
 
   QCheckBox* small_receipt() const { return small_receipt_; }
   QComboBox* paper_width() const { return paper_width_; }

@@ -64,8 +64,6 @@ void RestaurantDialog::AddRow(const QString& label, QWidget* field, const char* 
   if (first_ == nullptr) first_ = field;
 }
 
-void RestaurantDialog::AddWide(QWidget* widget) { form_->addRow(widget); }
-
 void RestaurantDialog::Finish(const std::optional<FieldError>& error, const std::string& key) {
   if (error) {
     ShowFieldError(*error, fields_, first_);

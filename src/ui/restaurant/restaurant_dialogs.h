@@ -40,7 +40,6 @@ class RestaurantDialog : public QDialog {
   RestaurantDialog(const QString& object_name, const QString& title, QWidget* parent);
   // Adds a labelled field to the form.
   void AddRow(const QString& label, QWidget* field, const char* form_field = nullptr);
-  void AddWide(QWidget* widget);
   // Shows `error` at its field, or accepts with `key` saved.
   void Finish(const std::optional<FieldError>& error, const std::string& key);
   virtual void Save() = 0;
