@@ -25,6 +25,7 @@
 #include "money/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/shared_file.h"
+#include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/sale_screen.h"
 #include "sales/totals.h"
@@ -271,7 +272,7 @@ std::vector<std::string> TypedCodes(int kind) {
         codes.push_back(ShopItemCode(item | 1));  // stored, with letters
         break;
       case 1:
-        codes.push_back(AsciiLower(ShopItemCode(item | 1)));  // stored as "Tea-000123"
+        codes.push_back(LowerAscii(ShopItemCode(item | 1)));  // stored as "Tea-000123"
         break;
       case 2:
         codes.push_back("Nosuch-" + std::to_string(n));  // unknown, few letters

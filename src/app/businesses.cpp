@@ -3,23 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
 #include "app/startup.h"
 #include "app/tree_copy.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
 namespace zentil {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -27,7 +21,7 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  return Lower(WithoutTrailingSlashes(a)) == Lower(WithoutTrailingSlashes(b));
+  return LowerAscii(WithoutTrailingSlashes(a)) == LowerAscii(WithoutTrailingSlashes(b));
 }
 
 std::string CompanyName(const std::string& folder) {

@@ -8,6 +8,7 @@
 #include "app/csv_import_staff.h"
 #include "catalogue/item_record.h"
 #include "money/tax_settings.h"
+#include "platform/text.h"
 #include "store/settings_store.h"
 
 namespace zentil {

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "app/shell_commands.h"
@@ -11,6 +10,7 @@
 #include "people/administrator_account.h"
 #include "people/staff.h"
 #include "platform/locale_info.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
@@ -24,12 +24,6 @@ constexpr std::time_t kThirtyDays = 2592000;
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 std::string CompanyText(const std::string& folder, const char* field) {
@@ -81,14 +75,14 @@ std::optional<FieldError> CheckBusinessDetails(const std::string& folder,
   if (details.name.empty()) {
     return FieldError{kCompanyNameKey, "", "Please Input Business Name."};
   }
-  const std::string wanted = Lower(details.name);
-  if (wanted == Lower(CompanyText(folder, kCompanyNameKey))) return std::nullopt;
+  const std::string wanted = LowerAscii(details.name);
+  if (wanted == LowerAscii(CompanyText(folder, kCompanyNameKey))) return std::nullopt;
   const std::string primary = PrimaryDataFolder();
   std::vector<std::string> others = BusinessFolders(primary);
   others.insert(others.begin(), primary);
   for (const std::string& other : others) {
     if (other == folder) continue;
-    if (Lower(CompanyText(other, kCompanyNameKey)) == wanted) {
+    if (LowerAscii(CompanyText(other, kCompanyNameKey)) == wanted) {
       return FieldError{kCompanyNameKey, "", "Business name already exists."};
     }
   }

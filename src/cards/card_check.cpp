@@ -4,17 +4,13 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace zentil {
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 int TwoDigits(std::string_view text) {
@@ -336,9 +332,9 @@ std::optional<SwipedCard> ParseSwipe(std::string_view text) {
 }
 
 std::string CountryCode(std::string_view name) {
-  std::string wanted = Lower(name);
+  std::string wanted = LowerAscii(name);
   for (const auto& [country, code] : Countries()) {
-    if (Lower(country) == wanted) return code;
+    if (LowerAscii(country) == wanted) return code;
   }
   return "";
 }

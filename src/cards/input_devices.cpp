@@ -1,17 +1,13 @@
 #include "cards/input_devices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace zentil {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The value of "key=value" inside an "I:" line.
 std::string Attribute(const std::string& line, const std::string& key) {
@@ -23,7 +19,7 @@ std::string Attribute(const std::string& line, const std::string& key) {
 }
 
 bool LooksLikeCardReader(const std::string& name) {
-  std::string lower = Lower(name);
+  std::string lower = LowerAscii(name);
   for (const char* word : {"magnetic", "magstripe", "msr", "card reader", "swipe"}) {
     if (lower.find(word) != std::string::npos) return true;
   }

@@ -6,6 +6,7 @@
 #include "catalogue/typed_values.h"
 #include "money/number_format.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/table.h"
 

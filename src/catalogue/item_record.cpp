@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "money/currency_format.h"
+#include "platform/text.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -79,18 +80,6 @@ bool ItemExists(const std::string& folder, std::string_view code) {
   return Record::Exists(ItemsTablePath(folder), std::string(code));
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
-}
-
 namespace {
 
 // Codes with up to this many letters are found by trying each spelling in
@@ -150,7 +139,7 @@ bool ReadFoldedNames(int dir_fd, int min_letters,
     if (name.size() <= 4 || name.substr(name.size() - 4) != ".dat") continue;
     name.remove_suffix(4);
     if (LetterCount(name) <= min_letters) continue;
-    auto [it, added] = names->try_emplace(AsciiLower(name), name);
+    auto [it, added] = names->try_emplace(LowerAscii(name), name);
     if (!added && name < it->second) it->second = name;
   }
   closedir(dir);
@@ -177,7 +166,7 @@ class FoldedNameIndex {
         st.st_mtim.tv_sec != table.changed.tv_sec || st.st_mtim.tv_nsec != table.changed.tv_nsec) {
       Build(dir_fd, st, &table);
     }
-    auto it = table.names.find(AsciiLower(code));
+    auto it = table.names.find(LowerAscii(code));
     if (it == table.names.end()) return "";
     // The folder's time stamp moves when a name comes or goes; this check
     // only guards a file removed within the same time stamp.
@@ -251,14 +240,14 @@ std::string ItemCodeIndex::Find(std::string_view code) const {
   if (!IsValidKey(code)) return "";
   if (Record::Exists(directory_, std::string(code))) return std::string(code);
   if (LetterCount(code) == 0) return "";
-  auto it = names_.find(AsciiLower(code));
+  auto it = names_.find(LowerAscii(code));
   if (it == names_.end() || !Record::Exists(directory_, it->second)) return "";
   return it->second;
 }
 
 void ItemCodeIndex::Added(const std::string& code) {
   if (LetterCount(code) == 0) return;
-  auto [it, added] = names_.try_emplace(AsciiLower(code), code);
+  auto [it, added] = names_.try_emplace(LowerAscii(code), code);
   if (!added && code < it->second) it->second = code;
 }
 

@@ -107,10 +107,6 @@ class ItemCodeIndex {
 // item. An unchanged date writes nothing.
 bool MarkItemUsed(const std::string& folder, const std::string& code, const std::string& date);
 
-// Lower-cases A to Z only.
-std::string AsciiLower(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace zentil
 
 #endif  // ZENTIL_CATALOGUE_ITEM_RECORD_H_

@@ -5,6 +5,7 @@
 
 #include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
@@ -12,7 +13,7 @@
 namespace zentil {
 
 std::string ItemsSearchText(std::string_view typed) {
-  return AsciiLower(CutToUtf16Units(typed, kMaxKeyLength));
+  return LowerAscii(CutToUtf16Units(typed, kMaxKeyLength));
 }
 
 std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view search,
@@ -23,8 +24,8 @@ std::vector<ItemsListRow> ListItems(const std::string& folder, std::string_view 
   std::vector<std::vector<ItemsListRow>> parts(WalkParts());
   ForEachRecordInParts(ItemsTablePath(folder), parts.size(), [&](size_t part, const Record& r) {
     ItemRecord item = ItemRecord::Read(r);
-    if (!needle.empty() && AsciiLower(item.code).find(needle) == std::string::npos &&
-        AsciiLower(item.description).find(needle) == std::string::npos) {
+    if (!needle.empty() && LowerAscii(item.code).find(needle) == std::string::npos &&
+        LowerAscii(item.description).find(needle) == std::string::npos) {
       return;
     }
     ItemsListRow row;

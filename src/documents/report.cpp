@@ -11,6 +11,7 @@
 #include "money/currency_format.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
+#include "platform/text.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
@@ -38,13 +39,6 @@ struct Builder {
   }
   std::vector<std::string> Blank() const { return std::vector<std::string>(report.columns.size()); }
 };
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Each method name once, in payment order, joined by ",".
 std::string MethodsOf(const Record& r) {

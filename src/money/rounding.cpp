@@ -5,6 +5,7 @@
 #include "money/number_format.h"
 #include "money/option_fields.h"
 #include "money/text_util.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -75,7 +76,7 @@ Money ApplyRounding(const RoundingSettings& settings, Money amount) {
 }
 
 bool IsCashMethod(std::string_view method_name) {
-  return money_internal::EqualsIgnoringCase(method_name, kCashMethodName);
+  return EqualsIgnoringCase(method_name, kCashMethodName);
 }
 
 bool RoundsMethod(const RoundingSettings& settings, std::string_view method_name) {

@@ -2,6 +2,7 @@
 
 #include "money/option_fields.h"
 #include "money/text_util.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -92,7 +93,7 @@ int TaxCodeForName(const TaxSettings& settings, std::string_view name) {
 }
 
 double TaxRateForName(const TaxSettings& settings, std::string_view name) {
-  if (name.empty() || money_internal::EqualsIgnoringCase(name, kNoneTaxName)) return 0.0;
+  if (name.empty() || EqualsIgnoringCase(name, kNoneTaxName)) return 0.0;
   for (int i = 0; i < 3; ++i) {
     if (settings.names[i] == name) return settings.rates[i];
   }

@@ -25,17 +25,6 @@ inline std::string CutToChars(std::string_view text, size_t count) {
 
 inline size_t CharCount(std::string_view text) { return Utf16Length(text); }
 
-inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace zentil::money_internal
 
 #endif  // ZENTIL_MONEY_TEXT_UTIL_H_

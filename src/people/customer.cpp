@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "people/email_address.h"
-#include "people/people_text.h"
 #include "people/staff.h"
 #include "platform/text.h"
 #include "store/record.h"
@@ -62,7 +61,7 @@ std::vector<CustomerRow> ListCustomers(const std::string& folder) {
     rows.push_back({{PersonDisplayName(c.first_name, c.last_name), c.email}, c.key});
   }
   std::sort(rows.begin(), rows.end(), [](const CustomerRow& a, const CustomerRow& b) {
-    const int c = people_internal::CompareIgnoringCase(a.columns[0], b.columns[0]);
+    const int c = CompareIgnoringCase(a.columns[0], b.columns[0]);
     return c != 0 ? c < 0 : KeyLess(a.key, b.key);
   });
   return rows;

@@ -4,8 +4,8 @@
 
 #include "log/activity_log.h"
 #include "people/password.h"
-#include "people/people_text.h"
 #include "people/staff.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -36,7 +36,7 @@ LogonChoices ReadLogonChoices(const std::string& folder) {
   }
   std::sort(choices.entries.begin(), choices.entries.end(),
             [](const LogonEntry& a, const LogonEntry& b) {
-              const int c = people_internal::CompareIgnoringCase(a.display_name, b.display_name);
+              const int c = CompareIgnoringCase(a.display_name, b.display_name);
               return c != 0 ? c < 0 : a.key < b.key;
             });
   const std::string last = LastLogonStaff(folder);

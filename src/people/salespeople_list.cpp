@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "people/people_text.h"
 #include "people/staff.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
 namespace zentil {
 
-namespace {
-
-using people_internal::CompareIgnoringCase;
-using people_internal::LowerAscii;
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<SalespeopleColumn> SalespeopleColumns() {
   return {{"Last Name", 17}, {"First Name", 16}, {"Phone", 16}};

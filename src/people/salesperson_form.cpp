@@ -2,16 +2,14 @@
 
 #include "people/email_address.h"
 #include "people/password.h"
-#include "people/people_text.h"
 #include "people/staff.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/table.h"
 
 namespace zentil {
 
 namespace {
-
-using people_internal::EqualsIgnoringCase;
 
 constexpr char kDuplicateName[] = "A salesperson with the same first and last name already exists.";
 // Only reached when a caller skips the list's own rights check.

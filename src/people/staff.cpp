@@ -1,7 +1,7 @@
 #include "people/staff.h"
 
 #include "people/password.h"
-#include "people/people_text.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
@@ -9,8 +9,6 @@
 namespace zentil {
 
 namespace {
-
-using people_internal::EqualsIgnoringCase;
 
 std::string StaffTable(const std::string& folder) { return TablePath(folder, kStaffTable); }
 

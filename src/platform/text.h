@@ -11,6 +11,14 @@ namespace zentil {
 std::string_view Trim(std::string_view text);
 std::string Trim(const std::string& text);
 
+// A to Z lowered, every other byte kept (UTF-8 sequences pass through): the one
+// letter-case folding of codes, names and settings.
+std::string LowerAscii(std::string_view text);
+// Equal when only the letter case of A to Z differs.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// A three-way comparison ignoring the letter case of A to Z.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace zentil
 
 #endif  // ZENTIL_PLATFORM_TEXT_H_

@@ -8,6 +8,7 @@
 #include "catalogue/typed_values.h"
 #include "log/activity_log.h"
 #include "money/number_format.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/record_enumerator.h"
 
@@ -124,7 +125,7 @@ std::vector<ItemRecord> LoadMenuItems(const std::string& folder) {
     if (!item.IsCoupon()) items.push_back(std::move(item));
   }
   std::sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
-    return AsciiLower(a.code) < AsciiLower(b.code);
+    return LowerAscii(a.code) < LowerAscii(b.code);
   });
   return items;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/item_record.h"
+#include "platform/text.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
 
@@ -31,7 +32,7 @@ constexpr CustomColors kDefaultCustomColors = {{{97, 181, 153},
 int Clamp255(int component) { return std::clamp(component, 0, 255); }
 
 bool NameLess(const std::string& a, const std::string& b) {
-  std::string la = AsciiLower(a), lb = AsciiLower(b);
+  std::string la = LowerAscii(a), lb = LowerAscii(b);
   return la != lb ? la < lb : a < b;
 }
 

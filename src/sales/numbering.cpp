@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "catalogue/item_record.h"
 #include "platform/shared_file.h"
+#include "platform/text.h"
 #include "store/table.h"
 
 namespace zentil {
