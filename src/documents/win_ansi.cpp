@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf16.h"
+
 namespace zentil {
 namespace {
 
@@ -24,25 +26,18 @@ char ByteFor(uint32_t code_point) {
 }  // namespace
 
 size_t Utf8CharLength(std::string_view text) {
-  if (text.empty()) return 1;
-  unsigned char lead = static_cast<unsigned char>(text[0]);
-  size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
-  if (length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-  }
+  size_t length;
+  Utf8CodePointAt(text, &length);
   return length;
 }
 
 uint32_t Utf8CodePointAt(std::string_view text, size_t* length) {
-  *length = Utf8CharLength(text);
+  *length = 1;
   if (text.empty()) return 0;
-  unsigned char lead = static_cast<unsigned char>(text[0]);
-  if (*length == 1) return lead;  // ASCII, or a stray byte taken as Latin 1
-  uint32_t code_point = lead & (0xFF >> (*length + 1));
-  for (size_t i = 1; i < *length; ++i) {
-    code_point = (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  }
+  char32_t code_point;
+  const size_t decoded = DecodeUtf8(text, 0, &code_point);
+  if (decoded == 0) return static_cast<unsigned char>(text[0]);  // a stray byte taken as Latin 1
+  *length = decoded;
   return code_point;
 }
 
@@ -66,16 +61,7 @@ std::string FromWinAnsi(std::string_view bytes) {
     if (code_point >= 0x80 && code_point < 0xA0 && kHighControls[code_point - 0x80] != 0) {
       code_point = kHighControls[code_point - 0x80];
     }
-    if (code_point < 0x80) {
-      out.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    }
+    AppendUtf8(code_point, &out);
   }
   return out;
 }

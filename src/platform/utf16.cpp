@@ -7,9 +7,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one character at `pos`; returns its length in bytes, or 0 when the
-// bytes there are not a valid sequence (then one byte is to be replaced).
-size_t DecodeOne(std::string_view s, size_t pos, char32_t* out) {
+}  // namespace
+
+size_t DecodeUtf8(std::string_view s, size_t pos, char32_t* out) {
   auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
   uint8_t b0 = byte(pos);
   if (b0 < 0x80) {
@@ -57,8 +57,6 @@ void AppendUtf8(char32_t cp, std::string* out) {
   }
 }
 
-}  // namespace
-
 size_t Utf16Length(std::string_view utf8) {
   size_t units = 0;
   for (char c : utf8) {
@@ -75,7 +73,7 @@ std::string_view CutToUtf16Units(std::string_view utf8, size_t units) {
   size_t used = 0;
   while (pos < utf8.size()) {
     char32_t cp;
-    size_t length = DecodeOne(utf8, pos, &cp);
+    size_t length = DecodeUtf8(utf8, pos, &cp);
     size_t need = cp >= 0x10000 && length != 0 ? 2 : 1;
     if (length == 0) length = 1;
     if (used + need > units) break;
@@ -93,7 +91,7 @@ bool IsValidUtf8(std::string_view bytes) {
       continue;
     }
     char32_t cp;
-    size_t length = DecodeOne(bytes, pos, &cp);
+    size_t length = DecodeUtf8(bytes, pos, &cp);
     if (length == 0) return false;
     pos += length;
   }
@@ -106,7 +104,7 @@ std::string RepairUtf8(std::string_view bytes) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     char32_t cp;
-    size_t length = DecodeOne(bytes, pos, &cp);
+    size_t length = DecodeUtf8(bytes, pos, &cp);
     if (length == 0) {
       AppendUtf8(kReplacement, &out);
       ++pos;
@@ -124,7 +122,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp;
-    size_t length = DecodeOne(utf8, pos, &cp);
+    size_t length = DecodeUtf8(utf8, pos, &cp);
     if (length == 0) {
       cp = kReplacement;
       length = 1;

@@ -21,6 +21,13 @@ std::string_view CutToUtf16Units(std::string_view utf8, size_t units);
 std::string RepairUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 
+// Decodes the character at `pos` of UTF-8 text into `*code_point`: its length
+// in bytes, or 0 when the bytes there are not a valid sequence (overlong,
+// surrogate, cut short or past U+10FFFF).
+size_t DecodeUtf8(std::string_view utf8, size_t pos, char32_t* code_point);
+// Appends one code point as UTF-8.
+void AppendUtf8(char32_t code_point, std::string* out);
+
 // UTF-8 <-> UTF-16 (host order code units). Invalid input becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
