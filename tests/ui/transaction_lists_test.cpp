@@ -164,7 +164,12 @@ TEST_F(TransactionListsUiTest, RefundLinesAreWorkedByKeys) {
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog->amount_edit(), Qt::Key_Return);
   });
+  // Offscreen, the window is not handed the keyboard back after a dialog, as
+  // a window manager does.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(window.code_box(), Qt::Key_F12);
+  EXPECT_EQ(window.windowTitle(), "Refund [RFD1]");
   Record refund;
   ASSERT_TRUE(refund.Open(folder().refunds_path(), "RFD1"));
   ASSERT_EQ(GetItemCount(refund), 1);

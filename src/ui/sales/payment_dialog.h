@@ -45,11 +45,6 @@ class PaymentDialog : public QDialog {
   // Cancel, Escape and the close button: asks the session first.
   void reject() override;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  // Digits in the method list pick the method of that number.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
   QLabel* due_label() const { return due_; }
   QLabel* remaining_label() const { return remaining_; }
   QLabel* change_label() const { return change_; }
@@ -63,6 +58,11 @@ class PaymentDialog : public QDialog {
   QPushButton* cancel_button() const { return cancel_; }
   QPushButton* keypad_button() const { return keypad_toggle_; }
   QWidget* keypad() const { return keypad_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  // Digits in the method list pick the method of that number.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The panels of the dialog.
