@@ -444,7 +444,8 @@ class ScannerTest : public CounterTest {
 };
 
 TEST_F(ScannerTest, AnUnknownCodeDoesNotSwallowTheNextScan) {
-  TransactionWindow window(folder(), prompter_);
+  // The desktop's own prompter: a message box here would take the next scan.
+  TransactionWindow window(folder(), prompter_qt_);
   Open(window);
   XType("9999\n1002\n");
   ASSERT_TRUE(RowsBecome(window, 1)) << "the scan after the unknown code was lost";
