@@ -43,8 +43,12 @@ std::string IncompleteMessage(const CopyReport& report) {
 
 BackupForm LoadBackupForm(const SettingsStore& user) {
   BackupForm form;
-  form.option = user.GetInt(kBackupKey, kBackupOptionValue, kBackupToDisc);
-  if (form.option < kBackupToFolder || form.option > kBackupToDrive) form.option = kBackupToDisc;
+  // A disc is offered first only where a disc-writing program is set up;
+  // elsewhere a folder is the choice that can work.
+  const int fallback =
+      user.GetText(kBackupKey, kDiscWriterValue).empty() ? kBackupToFolder : kBackupToDisc;
+  form.option = user.GetInt(kBackupKey, kBackupOptionValue, fallback);
+  if (form.option < kBackupToFolder || form.option > kBackupToDrive) form.option = fallback;
   form.folder = user.GetText(kBackupKey, kNetworkFolderValue);
   form.drive = user.GetText(kBackupKey, kDriveValue);
   return form;

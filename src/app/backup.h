@@ -36,11 +36,12 @@ enum BackupOption { kBackupToFolder = 0, kBackupToDisc = 1, kBackupToDrive = 2 }
 // What the dialog shows and collects. Fields for FieldError: "NetworkFolder",
 // "Drive".
 struct BackupForm {
-  int option = kBackupToDisc;
+  int option = kBackupToFolder;
   std::string folder;
   std::string drive;
 };
 
+// Option defaults to a folder, or to a disc when a DiscWriter is set.
 BackupForm LoadBackupForm(const SettingsStore& user);
 // The choice's field must be filled: "Please select the folder you want to
 // back up to." / "Please select the drive you want to back up to.".

@@ -17,7 +17,7 @@ std::vector<MenuEntry> ViewLists() {
   return {Item(kCmdViewTransactions, "&Transactions"),
           Item(kCmdViewRefunds, "&Refunds"),
           Item(kCmdViewDrafts, "&Drafts"),
-          Item(kCmdViewItems, "I&tems"),
+          Item(kCmdViewItems, "&Items"),
           Item(kCmdViewSalespeople, "Sales&people"),
           Item(kCmdViewCustomers, "&Customers"),
           Item(kCmdSecurityLog, "Security Log")};
@@ -34,7 +34,7 @@ const std::vector<Menu>& MainMenu() {
     all.push_back(
         {"&Reports",
          {Item(kCmdReportTransactions, "&Transactions"),
-          Item(kCmdReportSalespeople, "&Salespeople"), Item(kCmdReportItems, "I&tems"),
+          Item(kCmdReportSalespeople, "&Salespeople"), Item(kCmdReportItems, "&Items"),
           Item(kCmdReportTaxes, "Ta&xes"), Item(kCmdReportPaymentMethods, "&Payment Methods")}});
     Menu view{"&View", ViewLists()};
     view.entries.push_back(Separator());
@@ -72,14 +72,6 @@ const std::vector<MenuEntry>& TrayMenu() {
 
 const std::vector<ExplorerTopic>& ExplorerTopics() {
   static const std::vector<ExplorerTopic> topics = {
-      {"To-Do",
-       {{kCmdTodoLogOn, "Log On", ""},
-        {kCmdTodoCreateItem, "Create an Item", "Create an item"},
-        {kCmdTodoAddSalesperson, "Add a Salesperson", "Add a salesperson"},
-        {kCmdTodoConfigureOptions, "Configure Options", "Browse through the configuration options"},
-        {kCmdTodoBackUpData, "Back Up Data", "Run the backup tool to back up files"},
-        {kCmdTodoUpdateCardComponents, "Update Credit Card Components",
-         "Get the latest versions of the credit card components"}}},
       {"Transactions",
        {{kCmdViewTransactions, "Open Transactions List", ""},
         {kCmdViewRefunds, "Open Refunds List", "Open Refunded transactions List"}}},
@@ -97,9 +89,22 @@ const std::vector<ExplorerTopic>& ExplorerTopics() {
         {kCmdReportItems, "Items", "Create Items Report"},
         {kCmdReportTaxes, "Taxes", "Create Taxes Report"},
         {kCmdReportPaymentMethods, "Payment Methods", "Create Report for Payment Methods"}}},
+      // Last, so the links above never move when a to-do task comes or goes.
+      {"To-Do",
+       {{kCmdTodoLogOn, "Log On", ""},
+        {kCmdTodoCreateItem, "Create an Item", "Create an item"},
+        {kCmdTodoAddSalesperson, "Add a Salesperson", "Add a salesperson"},
+        {kCmdTodoConfigureOptions, "Configure Options", "Browse through the configuration options"},
+        {kCmdTodoBackUpData, "Back Up Data", "Run the backup tool to back up files"},
+        {kCmdTodoUpdateCardComponents, "Update Credit Card Components",
+         "Get the latest versions of the credit card components"}}},
   };
   return topics;
 }
+
+const ExplorerTopic& TodoTopic() { return ExplorerTopics().back(); }
+
+std::string LogOnLabel(bool logged_on) { return logged_on ? "Log Off" : "Log On ..."; }
 
 bool CommandFollowsLogon(int id) {
   switch (id) {

@@ -91,8 +91,14 @@ struct ExplorerTopic {
   std::vector<ExplorerTask> tasks;
 };
 
-// "To-Do", "Transactions", "Items", "Salespeople", "Reports".
+// "Transactions", "Items", "Salespeople", "Reports", "To-Do".
 const std::vector<ExplorerTopic>& ExplorerTopics();
+// The "To-Do" topic, whose tasks come and go.
+const ExplorerTopic& TodoTopic();
+
+// The logon command's label, which follows the state: "Log On ..." while no
+// one is logged on, "Log Off" while someone is (the command then logs off).
+std::string LogOnLabel(bool logged_on);
 
 // Whether `id` is usable for the logged-on salesperson. Commands the logon
 // state does not govern (Log On, Explorer Bar, the tray) are always enabled.

@@ -39,7 +39,7 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
   std::unordered_map<int, Money> per_day;
   std::unordered_map<std::string, size_t> method_index;
   std::unordered_map<std::string, size_t> item_index;
-  std::vector<std::pair<std::string, Money>> items;
+  std::vector<TopItem> items;
   Money change = 0;
   Money rounding = 0;
   auto add_method = [&](const std::string& method, Money amount) {
@@ -109,8 +109,8 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
         LineValues(r, i, &value, &discounted);
         const std::string code = GetItemCode(r, i);
         auto [it, added] = item_index.emplace(code, items.size());
-        if (added) items.emplace_back(code, 0);
-        items[it->second].second = AddSaturating(items[it->second].second, discounted);
+        if (added) items.push_back({code, GetItemDescription(r, i), 0});
+        items[it->second].value = AddSaturating(items[it->second].value, discounted);
       }
     }
   }
@@ -121,7 +121,7 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
                                 : RoundHalfAwayFromZero(static_cast<double>(s.sales_total) /
                                                         static_cast<double>(s.sales));
   std::stable_sort(items.begin(), items.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+                   [](const TopItem& a, const TopItem& b) { return a.value > b.value; });
   if (items.size() > 5) items.resize(5);
   s.top_items = std::move(items);
   for (ReportDay d = first;; d = AddDays(d, 1)) {
@@ -143,8 +143,8 @@ std::string FormatDaySummary(const std::string& folder, const DaySummary& s) {
   for (const auto& [method, amount] : s.by_method) {
     out += "Payment " + method + ": " + money(amount) + "\n";
   }
-  for (const auto& [code, amount] : s.top_items)
-    out += "Item " + code + ": " + money(amount) + "\n";
+  for (const TopItem& item : s.top_items)
+    out += "Item " + item.code + ": " + money(item.value) + "\n";
   for (size_t h = 0; h < s.hourly.size(); ++h) {
     if (s.hourly[h] == 0) continue;
     char hour[8];

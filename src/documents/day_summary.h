@@ -17,6 +17,16 @@
 
 namespace zentil {
 
+// One of the day's best-selling items: its code, the description it was sold
+// under (of its first line that day) and its value after discounts.
+struct TopItem {
+  std::string code;
+  std::string description;
+  Money value = 0;
+
+  bool operator==(const TopItem&) const = default;
+};
+
 struct DaySummary {
   ReportDay day;
   int sales = 0;
@@ -28,7 +38,7 @@ struct DaySummary {
   // Per method: what sales took in less what refunds paid back, in order of
   // first use; change given and roundings are taken off as their own rows.
   std::vector<std::pair<std::string, Money>> by_method;
-  std::vector<std::pair<std::string, Money>> top_items;   // code, value after discounts; at most 5
+  std::vector<TopItem> top_items;                         // by value, at most 5
   std::array<Money, 24> hourly{};                         // takings by hour of the day
   std::vector<std::pair<ReportDay, Money>> last_14_days;  // oldest first, the day itself last
 };

@@ -32,7 +32,12 @@ TodayView BuildTodayView(const DaySummary& s, const CurrencyFormat& currency, bo
       {"Average sale", money(s.average_sale)},
   };
   for (const auto& [method, amount] : s.by_method) view.methods.emplace_back(method, money(amount));
-  for (const auto& [code, amount] : s.top_items) view.top_items.emplace_back(code, money(amount));
+  // Best sellers by the description they were sold under; a line without
+  // one (a manual item left blank) shows its code.
+  for (const TopItem& item : s.top_items) {
+    view.top_items.emplace_back(item.description.empty() ? item.code : item.description,
+                                money(item.value));
+  }
   view.charts = true;
   view.hourly.title = "Takings per hour";
   // The shop's usual hours, widened to any hour that took money: 24 bars

@@ -27,7 +27,7 @@ struct TodayView {
   std::string title;      // "Today"
   FigureLines figures;    // counts, takings, average sale
   FigureLines methods;    // takings per payment method
-  FigureLines top_items;  // the best-selling items by value
+  FigureLines top_items;  // the best-selling items by value, by description
   bool charts = false;    // administrators only
   ChartBars hourly;       // "08" to "17", widened to every hour that took money
   ChartBars days;         // the fourteen days, oldest first, the day itself highlighted

@@ -20,6 +20,24 @@ void RestaurantTerminal::SetLoggedOn(const std::string& staff_key) {
 
 std::vector<TableInfo> RestaurantTerminal::Tables() const { return ActiveTables(folder_.path()); }
 
+TerminalSetup TerminalSetupNeeded(bool has_tables, bool has_menus) {
+  TerminalSetup setup;
+  setup.tables = !has_tables;
+  setup.menus = !has_menus;
+  if (!has_tables && !has_menus) {
+    setup.text =
+        "Orders are taken at tables from menus, and neither is set up yet. Add the tables of "
+        "the dining room, and a menu with its categories and items; then come back here.";
+  } else if (!has_tables) {
+    setup.text =
+        "Orders are taken at tables. Add the tables of the dining room; then come back "
+        "here.";
+  } else if (!has_menus) {
+    setup.text = "There is no menu to order from yet. Add a menu with its categories and items.";
+  }
+  return setup;
+}
+
 std::vector<MenuTreeMenu> RestaurantTerminal::Menus() const {
   return BuildMenuTree(folder_.path());
 }

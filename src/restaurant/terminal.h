@@ -27,6 +27,18 @@ namespace zentil {
 
 inline constexpr char kSelectTableHeading[] = "Select Table";
 inline constexpr char kNoTablesText[] = "Please add tables";
+// The ways from an empty terminal to the windows that fill it.
+inline constexpr char kSetUpTablesCommand[] = "Set Up Tables";
+inline constexpr char kSetUpMenusCommand[] = "Set Up Menus";
+
+// What the table page says when the terminal has nothing to take orders at
+// or from, and which set-up commands it offers.
+struct TerminalSetup {
+  bool tables = false;  // offer "Set Up Tables"
+  bool menus = false;   // offer "Set Up Menus"
+  std::string text;     // "" when both are there
+};
+TerminalSetup TerminalSetupNeeded(bool has_tables, bool has_menus);
 // The terminal's commands; the last three are also the payment methods chosen.
 inline constexpr char kVoidCommand[] = "Void";
 inline constexpr char kCashCommand[] = "Cash";

@@ -30,6 +30,9 @@ constexpr char kCardNotUsable[] =
 constexpr char kCardNotRefunded[] =
     "Note that credit card payments will not be refunded automatically.";
 
+// Methods from 1 to 9 are picked by their number key.
+constexpr size_t kNumberedMethods = 9;
+
 FieldError AmountError(const char* message) { return FieldError{kPaymentAmountField, "", message}; }
 
 PaymentTexts TextsFor(bool refund) {
@@ -118,6 +121,22 @@ bool PaymentSession::MethodOffered(const std::string& method) const {
     if (offered == method) return true;
   }
   return false;
+}
+
+std::vector<std::string> PaymentSession::MethodLabels() const {
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < methods_.size(); ++i) {
+    labels.push_back(i < kNumberedMethods ? std::to_string(i + 1) + "  " + methods_[i]
+                                          : methods_[i]);
+  }
+  return labels;
+}
+
+std::string PaymentSession::MethodHint() const {
+  const size_t numbered = std::min(methods_.size(), kNumberedMethods);
+  if (numbered == 0) return "";
+  const std::string keys = numbered == 1 ? "Alt+1" : "Alt+1.." + std::to_string(numbered);
+  return keys + " or the arrows choose";
 }
 
 Money PaymentSession::SuggestedAmount(const std::string& method) const {
@@ -326,6 +345,13 @@ ConfirmResult PaymentSession::Confirm() {
     return result;
   }
   result.closed = true;
+  return result;
+}
+
+ConfirmResult PaymentSession::Enter() {
+  ConfirmResult result;
+  if (state_.due > 0 && TryAdd(&result.error) != AddStatus::kAdded) return result;
+  result.closed = state_.due <= 0;
   return result;
 }
 

@@ -114,6 +114,11 @@ class PaymentSession {
   // The methods offered, in order: the list, then "Gift Card" when allowed;
   // the card method is left out in refund mode.
   const std::vector<std::string>& methods() const { return methods_; }
+  // The methods as the list shows them, numbered for the keyboard: "1  Cash",
+  // "2  Credit", ...; from the tenth on without a number.
+  std::vector<std::string> MethodLabels() const;
+  // The line under the list that says how to choose by keys.
+  std::string MethodHint() const;
   const std::string& selected_method() const { return selected_method_; }
   // The amount and reference fields as the dialog shows them.
   const std::string& amount_text() const { return amount_text_; }
@@ -156,6 +161,11 @@ class PaymentSession {
 
   // "Record".
   ConfirmResult Confirm();
+  // The Enter key: adds the amount in the field with the selected method and
+  // closes once nothing remains due. A part payment is taken without the
+  // "Apply Payment?" question or the "cannot be less" hint, so a split tender
+  // is the amounts, the methods and Enter.
+  ConfirmResult Enter();
   // Closing the dialog: asks when payments were taken and, on "Remove
   // Payments", undoes the gift-card payments. True when the dialog closes.
   bool Cancel();

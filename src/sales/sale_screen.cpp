@@ -277,10 +277,10 @@ std::optional<FieldError> SaleScreen::AddItemByCode(const std::string& text) {
   std::string code = FindItemCodeIgnoringCase(folder_.path(), typed);
   ItemRecord item;
   if (code.empty() || !LoadItem(folder_.path(), code, &item)) {
-    prompter_.Tell("Item Not Found",
-                   "No item with code '" + typed + "' could be found in the items list",
-                   PromptIcon::kError);
-    return std::nullopt;
+    // Said at the code box rather than in a box: a box would swallow the
+    // next scan while it is up.
+    return FieldError{kItemCodeBoxField, "",
+                      "No item with code '" + typed + "' could be found in the items list"};
   }
   if (item.IsCoupon()) {
     AddCoupon(code);

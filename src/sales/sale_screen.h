@@ -142,8 +142,9 @@ class SaleScreen {
   void SelectRows(std::vector<size_t> rows);
 
   // --- Adding rows (refused silently while the sale cannot be changed) ---
-  // "Add Item": a FieldError for the code box; other refusals are message
-  // boxes. The window empties the box unless a FieldError came back.
+  // "Add Item": a FieldError for the code box (nothing typed, or no item with
+  // that code); other refusals are message boxes. The window empties the box
+  // unless a FieldError came back.
   std::optional<FieldError> AddItemByCode(const std::string& text);
   // The code box at the till: a code typed while the paid sale is still shown
   // starts the next sale first (a paid sale goes without a question), so the

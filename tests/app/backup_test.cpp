@@ -167,9 +167,20 @@ TEST_F(BackupTest, TheDialogChecksItsFieldsAndTheDestination) {
   EXPECT_EQ(ListFolder(destination_).size(), 1u);
 }
 
+TEST_F(BackupTest, AFolderIsTheDefaultUnlessADiscWriterIsSet) {
+  SettingsStore user = UserSettings();
+  EXPECT_EQ(LoadBackupForm(user).option, kBackupToFolder);
+  user.SetInt(kBackupKey, kBackupOptionValue, 7);  // a value no dialog wrote
+  EXPECT_EQ(LoadBackupForm(user).option, kBackupToFolder);
+  user.SetText(kBackupKey, kDiscWriterValue, "discburner");
+  EXPECT_EQ(LoadBackupForm(user).option, kBackupToDisc);
+  // A choice the user made stands either way.
+  SaveBackupForm(user, {kBackupToDrive, "", "/media/stick"});
+  EXPECT_EQ(LoadBackupForm(user).option, kBackupToDrive);
+}
+
 TEST_F(BackupTest, ChoicesAreRememberedPerUser) {
   SettingsStore user = UserSettings();
-  EXPECT_EQ(LoadBackupForm(user).option, kBackupToDisc);
   SaveBackupForm(user, {kBackupToFolder, "/srv/backups", ""});
   SaveBackupForm(user, {kBackupToDrive, "", "/media/stick"});
   BackupForm loaded = LoadBackupForm(user);

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <map>
+
 #include "app/shell_commands.h"
 #include "money/option_fields.h"
 #include "people/administrator_account.h"
@@ -232,7 +235,60 @@ TEST_F(StartupTest, MenusCarryTheirIdentifiers) {
   ASSERT_EQ(ListPopupMenu().size(), 7u);
   EXPECT_EQ(TrayMenu().front().label, "&Open Zentil Point of Sale Software");
   ASSERT_EQ(ExplorerTopics().size(), 5u);
-  EXPECT_EQ(ExplorerTopics()[0].tasks[4].tip, "Run the backup tool to back up files");
+  EXPECT_EQ(TodoTopic().title, "To-Do");
+  EXPECT_EQ(&TodoTopic(), &ExplorerTopics().back()) << "links above it never move";
+  EXPECT_EQ(TodoTopic().tasks[4].tip, "Run the backup tool to back up files");
+  EXPECT_EQ(LogOnLabel(false), "Log On ...");
+  EXPECT_EQ(LogOnLabel(true), "Log Off");
+}
+
+// Alt and a letter must reach one entry: within each menu (the menu bar, each
+// menu, each sub-menu, the pop-up and the tray menu) no underlined letter is
+// used twice, ignoring case, and no label underlines two letters.
+TEST_F(StartupTest, EveryMenuUnderlinesEachLetterOnce) {
+  auto underlined = [](const std::string& label, std::string* letter) {
+    int marks = 0;
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+      if (label[i] != '&') continue;
+      if (label[i + 1] == '&') {  // "&&" is a plain ampersand
+        ++i;
+        continue;
+      }
+      ++marks;
+      *letter = std::string(1, static_cast<char>(std::tolower(label[i + 1])));
+    }
+    return marks;
+  };
+  std::vector<std::pair<std::string, std::vector<std::string>>> menus;
+  std::vector<std::string> bar;
+  auto labels_of = [](const std::vector<MenuEntry>& entries) {
+    std::vector<std::string> labels;
+    for (const MenuEntry& e : entries)
+      labels.push_back(e.submenu.empty() ? e.label : e.submenu_title);
+    return labels;
+  };
+  for (const Menu& menu : MainMenu()) {
+    bar.push_back(menu.title);
+    menus.emplace_back(menu.title, labels_of(menu.entries));
+    for (const MenuEntry& e : menu.entries) {
+      if (!e.submenu.empty()) menus.emplace_back(e.submenu_title, labels_of(e.submenu));
+    }
+  }
+  menus.emplace_back("menu bar", bar);
+  menus.emplace_back("list pop-up", labels_of(ListPopupMenu()));
+  menus.emplace_back("tray", labels_of(TrayMenu()));
+  for (const auto& [name, labels] : menus) {
+    std::map<std::string, std::string> taken;
+    for (const std::string& label : labels) {
+      std::string letter;
+      const int marks = underlined(label, &letter);
+      EXPECT_LE(marks, 1) << name << ": " << label;
+      if (marks == 0) continue;
+      auto [it, added] = taken.emplace(letter, label);
+      EXPECT_TRUE(added) << name << ": \"" << label << "\" and \"" << it->second << "\" share "
+                         << letter;
+    }
+  }
 }
 
 }  // namespace

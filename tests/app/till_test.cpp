@@ -85,6 +85,7 @@ TEST_F(TillTest, AWholeSaleWithAGiftCardAndChange) {
   TillRun run = Till("--staff " + staff_ + Password("secret"),
                      "add abc\n"
                      "add ABC\n"
+                     "add NOPE\n"
                      "manual M1;Hand made;1;2.50;0;None\n"
                      "manual M1;Other;1;2.50;0;None\n"
                      "qty 1 x\n"
@@ -99,6 +100,7 @@ TEST_F(TillTest, AWholeSaleWithAGiftCardAndChange) {
                      "show\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
+            "> No item with code 'NOPE' could be found in the items list\n"
             "! Error adding manual item | An item with the same code, but different description, "
             "already exists in the current transaction.\n"
             "> Please enter a valid new quantity.\n"

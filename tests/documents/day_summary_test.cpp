@@ -39,6 +39,8 @@ class DaySummaryTest : public testing::ZentilTest {
     if (!item.empty()) {
       r.SetInt(kItemCountField, 1);
       SetItemCode(r, 0, item);
+      // A1 is sold under a description; B2 is a line left without one.
+      if (item == "A1") SetItemDescription(r, 0, "Apple tea");
       SetItemQty(r, 0, 1);
       SetItemUnitValue(r, 0, unit);
     }
@@ -68,7 +70,7 @@ TEST_F(DaySummaryTest, FiguresOfADayWithTwoMethodsAndALateSale) {
   EXPECT_EQ(s.average_sale, 2000);
   EXPECT_EQ(s.by_method, (std::vector<std::pair<std::string, Money>>{
                              {"Cash", 2000}, {"Card", 2500}, {"Change Given", -500}}));
-  EXPECT_EQ(s.top_items, (std::vector<std::pair<std::string, Money>>{{"A1", 3000}, {"B2", 1000}}));
+  EXPECT_EQ(s.top_items, (std::vector<TopItem>{{"A1", "Apple tea", 3000}, {"B2", "", 1000}}));
   EXPECT_EQ(s.hourly[9], 3000);
   EXPECT_EQ(s.hourly[23], 1000);
 }
@@ -119,7 +121,7 @@ TEST_F(DaySummaryTest, SumsPastTheRangeSaturateInsteadOfWrapping) {
   EXPECT_EQ(s.last_14_days.back().second, kMax);
   EXPECT_EQ(s.by_method,
             (std::vector<std::pair<std::string, Money>>{{"Cash", kMax}, {"Change Given", kMax}}));
-  EXPECT_EQ(s.top_items, (std::vector<std::pair<std::string, Money>>{{"A1", kMax}}));
+  EXPECT_EQ(s.top_items, (std::vector<TopItem>{{"A1", "Apple tea", kMax}}));
   const TodayView view = BuildTodayView(s, LoadCurrencyFormat(data_folder()), true);
   EXPECT_EQ(view.figures[2].second, "$92233720368,547,758.07");
 }
@@ -173,7 +175,8 @@ TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {
                                         {"Average sale", "$20.00"}}));
   EXPECT_EQ(admin.methods,
             (FigureLines{{"Cash", "$20.00"}, {"Card", "$25.00"}, {"Change Given", "-$5.00"}}));
-  EXPECT_EQ(admin.top_items, (FigureLines{{"A1", "$30.00"}, {"B2", "$10.00"}}));
+  // Best sellers by description; a line without one shows its code.
+  EXPECT_EQ(admin.top_items, (FigureLines{{"Apple tea", "$30.00"}, {"B2", "$10.00"}}));
   ASSERT_TRUE(admin.charts);
   // 08:00 to 17:00, widened to the sale at 23:59:59.
   ASSERT_EQ(admin.hourly.categories.size(), 16u);

@@ -89,6 +89,26 @@ TEST_F(TerminalTest, TablesInNumberOrderWithoutDeletedOnes) {
   EXPECT_EQ(terminal->Title(), "Select Table");
 }
 
+// An empty terminal says what is missing and offers the way to each part.
+TEST(TerminalSetupTest, SaysWhatToSetUpAndOffersTheWayThere) {
+  struct Case {
+    bool tables, menus;
+    bool offer_tables, offer_menus;
+  } cases[] = {
+      {false, false, true, true},
+      {false, true, true, false},
+      {true, false, false, true},
+      {true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    const TerminalSetup setup = TerminalSetupNeeded(c.tables, c.menus);
+    EXPECT_EQ(setup.tables, c.offer_tables) << c.tables << c.menus;
+    EXPECT_EQ(setup.menus, c.offer_menus) << c.tables << c.menus;
+    EXPECT_EQ(setup.text.empty(), c.tables && c.menus) << c.tables << c.menus;
+  }
+  EXPECT_NE(TerminalSetupNeeded(false, false).text.find("menu"), std::string::npos);
+}
+
 TEST_F(TerminalTest, OrderIsKeptAtTheTablePaidInCashAndTheTableFreed) {
   std::string code;
   {

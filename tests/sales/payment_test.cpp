@@ -184,11 +184,60 @@ TEST_F(PaymentTest, CashRoundingAppliesToCashInAnyLetterCaseOnly) {
   }
 }
 
+// Enter takes a part payment without a question or a hint, so cash and a gift
+// card are the amounts, the methods and Enter; the method recorded is the
+// one selected when Enter was pressed.
+TEST_F(PaymentTest, EnterTakesPartPaymentsQuietlyAndClosesWhenCovered) {
+  settings_.allow_gift_cards = true;
+  ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 5000));
+  PaymentSession session = Open(2215);
+  session.set_amount_text("10");
+  ConfirmResult part = session.Enter();
+  EXPECT_FALSE(part.closed);
+  EXPECT_EQ(part.error, std::nullopt);
+  EXPECT_EQ(session.remaining(), 1215);
+  EXPECT_EQ(session.amount_text(), "$12.15");  // the rest, ready for the next method
+
+  ASSERT_TRUE(session.SelectMethod("Gift Card"));
+  gift_code_ = "G1";
+  EXPECT_TRUE(session.Enter().closed);
+  EXPECT_TRUE(prompter_.log().empty());
+  ASSERT_EQ(session.payments().size(), 2u);
+  EXPECT_EQ(session.payments()[0].method, "Cash");
+  EXPECT_EQ(session.payments()[0].amount, 1000);
+  EXPECT_EQ(session.payments()[1].method, "Gift Card");
+  EXPECT_EQ(session.payments()[1].amount, 1215);
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 5000 - 1215);
+
+  // Once covered, Enter only closes; it never adds an overpayment.
+  EXPECT_TRUE(session.Enter().closed);
+  EXPECT_EQ(session.payments().size(), 2u);
+
+  // A refused amount keeps the dialog open with its message, as Record does.
+  PaymentSession other = Open(1000);
+  other.set_amount_text("abc");
+  ConfirmResult refused = other.Enter();
+  EXPECT_FALSE(refused.closed);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->message,
+            "Amount must be positive value. Enter a proper currency value for Amount Tendered.");
+  // A gift card dialog closed without a code adds nothing and says nothing.
+  ASSERT_TRUE(other.SelectMethodQuietly("Gift Card"));
+  gift_code_ = std::nullopt;
+  ConfirmResult ended = other.Enter();
+  EXPECT_FALSE(ended.closed);
+  EXPECT_EQ(ended.error, std::nullopt);
+  EXPECT_TRUE(other.payments().empty());
+}
+
 TEST_F(PaymentTest, GiftCardWithTooLittleBalanceAndItsRemoval) {
   settings_.allow_gift_cards = true;
   ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 300));
   PaymentSession session = Open(1000);
   EXPECT_EQ(session.methods(), (std::vector<std::string>{"Cash", "Credit", "Check", "Gift Card"}));
+  EXPECT_EQ(session.MethodLabels(),
+            (std::vector<std::string>{"1  Cash", "2  Credit", "3  Check", "4  Gift Card"}));
+  EXPECT_EQ(session.MethodHint(), "Alt+1..4 or the arrows choose");
 
   gift_code_ = "G1";
   // Declining the question adds nothing and spends nothing.

@@ -85,9 +85,16 @@ TEST_F(SaleScreenTest, AddingByCodeIgnoresCaseAndMergesEqualRows) {
   EXPECT_TRUE(Logged("Quantity increased to 2.000000. Item code: ABC"));
   EXPECT_TRUE(Logged("New total: $39.98"));
 
-  till->AddItemByCode("nope");
-  EXPECT_EQ(prompter_.log().back(),
-            "! Item Not Found | No item with code 'nope' could be found in the items list");
+  // An unknown code is said at the code box, never in a box that would
+  // swallow the next scan; the sale is left as it was.
+  std::optional<FieldError> unknown = till->AddItemByCode(" nope ");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->field, kItemCodeBoxField);
+  EXPECT_EQ(unknown->message, "No item with code 'nope' could be found in the items list");
+  EXPECT_TRUE(prompter_.log().empty());
+  EXPECT_EQ(till->Rows().size(), 1u);
+  ASSERT_EQ(till->AddItemByCode("ABC"), std::nullopt);
+  EXPECT_EQ(till->Rows()[0].columns[kQuantityColumn], "3");
 }
 
 TEST_F(SaleScreenTest, AChangedRowAsksBeforeMerging) {

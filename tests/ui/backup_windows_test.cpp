@@ -41,9 +41,9 @@ TEST_F(BackupWindowsTest, BackUpShowsEachRefusalAtItsFieldAndKeepsTheChoice) {
   BackupDialog dialog(primary_);
   EXPECT_EQ(dialog.windowTitle(), "Back Up Data");
   EXPECT_EQ(dialog.back_up_button()->text(), "Back Up");
-  EXPECT_TRUE(dialog.option_button(kBackupToDisc)->isChecked());
+  // No disc writer is set up here: a folder is the choice offered.
+  EXPECT_TRUE(dialog.option_button(kBackupToFolder)->isChecked());
 
-  dialog.option_button(kBackupToFolder)->setChecked(true);
   dialog.back_up_button()->click();
   EXPECT_EQ(LastBalloonText(), "Please select the folder you want to back up to.");
   EXPECT_EQ(dialog.result(), QDialog::Rejected);

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <csignal>
+#include <functional>
 
+#include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
 #include "people/customer.h"
 #include "people/password.h"
@@ -117,12 +119,11 @@ TEST_F(CounterTest, FocusReturnsToTheCodeBoxAfterEveryMessage) {
   ShowActive(&window);
   ASSERT_TRUE(CodeBoxHasFocus(window));
 
-  // A message (an unknown code, then F1 help) and a question (F9 over an
-  // unfinished sale).
+  // An unknown code (a balloon, no box), a message (F1 help) and a question
+  // (F9 over an unfinished sale).
   Type("NOPE");
-  PressEnterInNextBox();
   Press(Qt::Key_Return);
-  EXPECT_TRUE(CodeBoxHasFocus(window)) << "after Item Not Found";
+  EXPECT_TRUE(CodeBoxHasFocus(window)) << "after an unknown code";
   window.code_box()->clear();
   PressEnterInNextBox();
   Press(Qt::Key_F1);
@@ -367,8 +368,153 @@ TEST_F(CounterTest, ABalloonTakesNoClickAndGoesAtTheNextKey) {
   EXPECT_EQ(window.code_box()->text(), "a");
 }
 
-// The focus tests and the whole sale by keys again, in a child run of this
-// program on an X server with openbox managing its windows.
+// --- A scanner and a cashier's keys through the X server ---
+// Under the window manager, xdotool types into whatever has the keyboard, 5 ms
+// a key as a scanner does; each test then checks the sale as it was stored.
+
+bool HaveXdotool() { return !QStandardPaths::findExecutable("xdotool").isEmpty(); }
+
+class ScannerTest : public CounterTest {
+ protected:
+  void SetUp() override {
+    CounterTest::SetUp();
+    if (!UnderWindowManager()) GTEST_SKIP() << "runs in the window-manager child run";
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    testing::AddItem(data_folder(), "1001", "Tea", 250);
+    testing::AddItem(data_folder(), "1002", "Scone", 325);
+    testing::AllowGiftCards(data_folder());
+    ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 5000));
+  }
+  // xdotool's arguments run at once; it ends when the last key is sent.
+  static void Xdotool(QStringList args) {
+    QProcess tool;
+    tool.start("xdotool", args);
+    ASSERT_TRUE(tool.waitForFinished(20000)) << args.join(' ').toStdString();
+  }
+  static void XType(const QString& text) { Xdotool({"type", "--delay", "5", text}); }
+  static void XKeys(const QStringList& keys) { Xdotool(QStringList{"key", "--delay", "5"} + keys); }
+  // The window on screen with the code box ready, as the cashier finds it.
+  void Open(TransactionWindow& window) {
+    window.SetLoggedOn(clerk_);
+    ShowActive(&window);
+    ASSERT_TRUE(CodeBoxHasFocus(window));
+  }
+  static bool RowsBecome(TransactionWindow& window, int count) {
+    return QTest::qWaitFor([&] { return window.rows_list()->topLevelItemCount() == count; }, 5000);
+  }
+  // Pays with F12; `keys` runs in the payment dialog once it has the keyboard.
+  void PayByKeys(TransactionWindow& window, const std::function<void(PaymentDialog*)>& keys) {
+    AnswerNextModal([keys](QWidget* modal) {
+      auto* dialog = qobject_cast<PaymentDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(HasKeyboard(dialog));
+      keys(dialog);
+      QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+    });
+    XKeys({"F12"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.screen().sale().code.empty(); }, 15000))
+        << "the sale was not stored";
+  }
+  // Types the gift card's code into "Apply Gift Card" once it has the keyboard.
+  static void GiftCodeByKeys(const QString& code) {
+    AnswerNextModal([code](QWidget* modal) {
+      ASSERT_TRUE(HasKeyboard(modal));
+      XType(code);
+      XKeys({"Return"});
+      QTest::qWaitFor([modal] { return !modal->isVisible(); }, 5000);
+    });
+  }
+  struct StoredSale {
+    std::vector<std::pair<std::string, double>> lines;    // code, quantity
+    std::vector<std::pair<std::string, Money>> payments;  // method, amount
+  };
+  StoredSale Stored(const std::string& code) {
+    StoredSale sale;
+    Record record;
+    EXPECT_TRUE(record.Open(folder().transactions_path(), code));
+    EXPECT_EQ(GetStatus(record), kStatusPaid);
+    for (int i = 0; i < GetItemCount(record); ++i)
+      sale.lines.emplace_back(GetItemCode(record, i), GetItemQty(record, i));
+    for (int i = 0; i < GetPayCount(record); ++i)
+      sale.payments.emplace_back(GetPaymentMethod(record, i), GetAmountTendered(record, i));
+    return sale;
+  }
+  using Lines = std::vector<std::pair<std::string, double>>;
+  using Payments = std::vector<std::pair<std::string, Money>>;
+};
+
+TEST_F(ScannerTest, AnUnknownCodeDoesNotSwallowTheNextScan) {
+  // The desktop's own prompter: a message box here would take the next scan.
+  TransactionWindow window(folder(), prompter_qt_);
+  Open(window);
+  XType("9999\n1002\n");
+  ASSERT_TRUE(RowsBecome(window, 1)) << "the scan after the unknown code was lost";
+  EXPECT_EQ(LastBalloonText(), "No item with code '9999' could be found in the items list");
+  EXPECT_EQ(window.code_box()->text(), "");
+  // Another unknown code stays selected, so the next scan replaces it.
+  XType("8888\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.code_box()->selectedText() == "8888"; }, 5000));
+  XType("1001\n");
+  ASSERT_TRUE(RowsBecome(window, 2));
+  PayByKeys(window, [](PaymentDialog*) { XKeys({"Return"}); });
+  EXPECT_EQ(Stored(window.screen().sale().code).lines, (Lines{{"1002", 1}, {"1001", 1}}));
+}
+
+TEST_F(ScannerTest, CodesEndInTabLineFeedOrEitherEnter) {
+  TransactionWindow window(folder(), prompter_);
+  Open(window);
+  XType("1001\t1002\n");
+  ASSERT_TRUE(RowsBecome(window, 2)) << "Tab or line feed did not end a code";
+  XType("1001");
+  XKeys({"KP_Enter"});
+  XType("1002");
+  XKeys({"Return"});
+  XType("1001");
+  XKeys({"Linefeed"});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.rows_list()->topLevelItem(0)->text(kQuantityColumn) == "3"; }, 5000));
+  PayByKeys(window, [](PaymentDialog*) { XKeys({"Return"}); });
+  EXPECT_EQ(Stored(window.screen().sale().code).lines, (Lines{{"1001", 3}, {"1002", 2}}));
+}
+
+TEST_F(ScannerTest, GiftCardChosenWithTheArrowsIsTheMethodRecorded) {
+  TransactionWindow window(folder(), prompter_);
+  Open(window);
+  XType("1001\n1002\n");
+  ASSERT_TRUE(RowsBecome(window, 2));
+  // Back to the method list, down three places from Cash, and Enter: the
+  // focus stays in the list all the way.
+  PayByKeys(window, [](PaymentDialog* dialog) {
+    XKeys({"shift+Tab", "Down", "Down", "Down"});
+    QTest::qWaitFor([dialog] { return dialog->session().selected_method() == "Gift Card"; }, 5000);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->method_list());
+    GiftCodeByKeys("G1");
+    XKeys({"Return"});
+  });
+  EXPECT_EQ(Stored(window.screen().sale().code).payments, (Payments{{"Gift Card", 575}}));
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 5000 - 575);
+}
+
+TEST_F(ScannerTest, ASplitOfCashAndAGiftCardIsAmountsMethodsAndEnter) {
+  TransactionWindow window(folder(), prompter_);
+  Open(window);
+  XType("1001\n1002\n");
+  ASSERT_TRUE(RowsBecome(window, 2));
+  PayByKeys(window, [](PaymentDialog* dialog) {
+    XType("2");
+    XKeys({"Return"});  // the cash part, without a question
+    QTest::qWaitFor([dialog] { return dialog->session().payments().size() == 1; }, 5000);
+    GiftCodeByKeys("G1");
+    XKeys({"alt+4", "Return"});  // Gift Card for the rest
+  });
+  EXPECT_EQ(Stored(window.screen().sale().code).payments,
+            (Payments{{"Cash", 200}, {"Gift Card", 375}}));
+  EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 5000 - 375);
+  EXPECT_TRUE(prompter_.log().empty());
+}
+
+// The focus tests, the whole sale by keys and the scanner tests again, in a
+// child run of this program on an X server with openbox managing its windows.
 TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   if (UnderWindowManager()) GTEST_SKIP() << "this is the child run";
   const QString xvfb = QStandardPaths::findExecutable("Xvfb");
@@ -402,9 +548,9 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CounterTest.FocusReturns*:CounterTest.AWholeSale*"});
+              {"--gtest_filter=CounterTest.FocusReturns*:CounterTest.AWholeSale*:ScannerTest.*"});
   ASSERT_TRUE(child.waitForStarted(10000));
-  const bool finished = child.waitForFinished(120000);
+  const bool finished = child.waitForFinished(240000);
   const QByteArray output = child.readAll();
   if (!finished) child.kill();
   manager.terminate();
@@ -413,7 +559,8 @@ TEST(CounterUnderWindowManager, FocusTestsPassUnderOpenbox) {
   server.waitForFinished(5000);
   ASSERT_TRUE(finished) << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+  const QByteArray passed = HaveXdotool() ? "[  PASSED  ] 7 tests" : "[  PASSED  ] 3 tests";
+  EXPECT_TRUE(output.contains(passed)) << output.toStdString();
 }
 
 }  // namespace

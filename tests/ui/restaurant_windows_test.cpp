@@ -180,6 +180,16 @@ TEST_F(RestaurantUiTest, RestaurantCommandsOpenTheirWindows) {
   ASSERT_NE(commands.terminal(), nullptr);
   EXPECT_TRUE(commands.terminal()->isFullScreen());
   EXPECT_TRUE(commands.terminal()->terminal().Tables().empty());
+  // An empty terminal says what to set up and leads there.
+  EXPECT_TRUE(commands.terminal()->findChild<QLabel*>("SetupText")->isVisible());
+  auto* set_up_menus = commands.terminal()->findChild<QPushButton*>("SetUpMenus");
+  ASSERT_NE(set_up_menus, nullptr);
+  EXPECT_TRUE(commands.terminal()->findChild<QPushButton*>("SetUpTables")->isVisible());
+  set_up_menus->click();
+  ASSERT_NE(commands.menus_window(), nullptr);
+  EXPECT_TRUE(commands.menus_window()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return commands.terminal() == nullptr; }, 2000))
+      << "the terminal steps aside";
 
   ASSERT_TRUE(commands.Run(kCmdRestaurantMenus, waiter));
   ASSERT_NE(commands.menus_window(), nullptr);

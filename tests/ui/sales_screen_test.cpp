@@ -159,15 +159,14 @@ TEST_F(SalesUiTest, ACashAndCardSaleFromLogonToTheStoredRecord) {
             (QStringList{"Subtotal: |$56.48", "Coupon Savings:|$5.00", "Total: |$51.48"}));
 
   // "Pay...": 20.00 by the card method (charging is off), the rest in cash
-  // with change, recorded with Enter and the "Apply Payment?" question.
-  prompter_.Answer("Apply Payment");
+  // with change, recorded with Enter and no question.
   bool paid = false;
   AnswerNextModal([&paid](QWidget* modal) {
     auto* dialog = qobject_cast<PaymentDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Payment");
     EXPECT_EQ(dialog->due_label()->text(), "$51.48");
-    EXPECT_EQ(dialog->method_list()->currentItem()->text(), "Cash");
+    EXPECT_EQ(dialog->method_list()->currentItem()->text(), "1  Cash");
     EXPECT_EQ(dialog->amount_edit()->text(), "$51.48");
     dialog->ChooseMethod("Credit");
     dialog->amount_edit()->setText("20.00");
@@ -185,11 +184,7 @@ TEST_F(SalesUiTest, ACashAndCardSaleFromLogonToTheStoredRecord) {
   });
   window.Button("Pay...")->click();
   ASSERT_TRUE(paid);
-  ASSERT_EQ(prompter_.log().size(), 1u);
-  EXPECT_EQ(prompter_.log()[0],
-            "? Apply Payment? | Do you want to apply the remaining payment amount? | Apply "
-            "Payment | No");
-  prompter_.Clear();
+  EXPECT_TRUE(prompter_.log().empty());
 
   const std::string code = window.screen().sale().code;
   EXPECT_EQ(code, "10000");
@@ -249,11 +244,12 @@ TEST_F(SalesUiTest, RefusalsShowAtTheirFields) {
   ASSERT_NE(balloon, nullptr);
   EXPECT_GT(balloon->y(), window->code_box()->mapTo(window.get(), QPoint(0, 0)).y());
 
-  // An unknown code is a message box, and the box keeps nothing.
+  // An unknown code is a balloon at the box, with the code kept selected so
+  // the next scan replaces it; no box comes up.
   Scan(*window, "nope");
-  ASSERT_EQ(prompter_.log().size(), 1u);
-  EXPECT_EQ(prompter_.log()[0],
-            "! Item Not Found | No item with code 'nope' could be found in the items list");
+  EXPECT_TRUE(prompter_.log().empty());
+  EXPECT_EQ(LastBalloonText(), "No item with code 'nope' could be found in the items list");
+  EXPECT_EQ(window->code_box()->selectedText(), "nope");
 
   // Adjust Quantity with a bad number stays open with the message at its box.
   Scan(*window, "ABC");
@@ -473,7 +469,7 @@ TEST_F(SalesUiTest, KeypadAndRefundCaptions) {
   PaymentDialog dialog(session);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Process Refund");
-  EXPECT_EQ(dialog.add_button()->text(), "Add Refund");
+  EXPECT_EQ(dialog.add_button()->text(), "&Add Refund");  // Alt+A
   EXPECT_EQ(dialog.record_button()->text(), "Record");
   EXPECT_EQ(dialog.payments_list()->headerItem()->text(0), "Refund Method");
   EXPECT_EQ(dialog.payments_list()->headerItem()->text(1), "Amount Applied");
@@ -483,7 +479,7 @@ TEST_F(SalesUiTest, KeypadAndRefundCaptions) {
   EXPECT_TRUE(labels.contains("Refund Amount:"));
   EXPECT_TRUE(labels.contains("Refund Reference:"));
   // The card method is never offered for a refund.
-  EXPECT_TRUE(dialog.method_list()->findItems("Credit", Qt::MatchExactly).isEmpty());
+  EXPECT_TRUE(dialog.method_list()->findItems("Credit", Qt::MatchContains).isEmpty());
 
   // The keypad types into the amount and its toggle is remembered.
   EXPECT_TRUE(dialog.keypad()->isVisible());

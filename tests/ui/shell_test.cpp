@@ -276,7 +276,12 @@ TEST_F(ShellTest, CommandsFollowTheLoggedOnLevel) {
   for (int id : user_commands) EXPECT_FALSE(enabled(id)) << id;
   for (int id : admin_commands) EXPECT_FALSE(enabled(id)) << id;
   EXPECT_TRUE(enabled(kCmdLogOn));
+  EXPECT_EQ(window.CommandAction(kCmdLogOn)->text(), "Log On ...");
   EXPECT_FALSE(window.ExplorerTaskWidget(kCmdViewTransactions)->isEnabled());
+  window.show();
+  QWidget* first_link = window.ExplorerTaskWidget(kCmdViewTransactions);
+  PumpUntil([&] { return first_link->isVisible(); });
+  const QPoint link_at = first_link->mapTo(&window, QPoint(0, 0));
 
   window.SetLoggedOn(seller);
   for (int id : user_commands) EXPECT_TRUE(enabled(id)) << id;
@@ -284,14 +289,33 @@ TEST_F(ShellTest, CommandsFollowTheLoggedOnLevel) {
   EXPECT_FALSE(window.ExplorerTaskWidget(kCmdReportTaxes)->isEnabled());
   EXPECT_EQ(window.todo_view().tasks, std::vector<int>{kCmdTodoCreateItem});
   EXPECT_EQ(LastBalloonText(), "Click here to create your first item(s).");
+  // The toolbar's logon button says what it does now.
+  EXPECT_EQ(window.CommandAction(kCmdLogOn)->text(), "Log Off");
+  // The to-do balloon leaves the "Logged on:" line readable.
+  auto* status = window.findChild<QLabel*>("LogonStatus");
+  ASSERT_NE(status, nullptr);
+  const QRect status_at(status->mapTo(&window, QPoint(0, 0)), status->size());
+  for (QLabel* balloon : window.findChildren<QLabel*>("balloon")) {
+    if (balloon->isVisible()) EXPECT_FALSE(balloon->geometry().intersects(status_at));
+  }
+  // The to-do topic changes with each logon; the links above it stay put,
+  // so a click meant for one never lands on another.
+  auto links_stayed = [&] {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    return first_link->mapTo(&window, QPoint(0, 0)) == link_at;
+  };
+  EXPECT_TRUE(links_stayed());
 
   window.SetLoggedOn(admin);
   for (int id : user_commands) EXPECT_TRUE(enabled(id)) << id;
   for (int id : admin_commands) EXPECT_TRUE(enabled(id)) << id;
   EXPECT_TRUE(window.ExplorerTaskWidget(kCmdReportTaxes)->isEnabled());
+  EXPECT_GT(window.todo_view().tasks.size(), 1u);
+  EXPECT_TRUE(links_stayed());
 
   window.SetLoggedOn("");
   for (int id : admin_commands) EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_EQ(window.CommandAction(kCmdLogOn)->text(), "Log On ...");
 }
 
 TEST_F(ShellTest, ExplorerBarSettingAndClosePrompt) {

@@ -8,6 +8,7 @@
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/refunds_window.h"
 #include "ui/sales/transaction_list_window.h"
@@ -31,18 +32,21 @@ class TransactionListsUiTest : public testing::UiTest {
   }
 
   void StoreSale(const std::string& code, const std::string& staff, Money unit, double qty,
-                 int days_ago) {
+                 int days_ago,
+                 const std::vector<std::pair<std::string, std::string>>& items = {{"A", "Apple"}}) {
     Transaction sale;
     sale.salesperson_key = staff;
     sale.salesperson_name = staff == "1" ? "Ada Lee" : "Sam Lee";
     sale.status = kStatusPaid;
-    SaleLine line;
-    line.code = "A";
-    line.description = "Apple";
-    line.unit_value = unit;
-    line.quantity = qty;
-    line.tax_name = "None";
-    sale.lines = {line};
+    for (const auto& [item_code, description] : items) {
+      SaleLine line;
+      line.code = item_code;
+      line.description = description;
+      line.unit_value = unit;
+      line.quantity = qty;
+      line.tax_name = "None";
+      sale.lines.push_back(line);
+    }
     TotalsContext context = LoadTotalsContext(data_folder());
     RecomputeTotals(sale, context);
     Record record;
@@ -111,6 +115,67 @@ TEST_F(TransactionListsUiTest, ARefundIsTypedBroughtInAndProcessed) {
   EXPECT_EQ(window.windowTitle(), "Refund [RFD1]");
   EXPECT_TRUE(Record::Exists(folder().refunds_path(), "RFD1"));
   EXPECT_FALSE(window.code_box()->isEnabled());
+}
+
+// After the sale's code is typed the keyboard stays in the code box: Up and
+// Down walk the lines, Delete (with the box empty) or F8 drops one, F2 and
+// F6 adjust it and F12 processes the refund.
+TEST_F(TransactionListsUiTest, RefundLinesAreWorkedByKeys) {
+  StoreSale("10000", "2", 1000, 2, 0, {{"A", "Apple"}, {"B", "Bread"}, {"C", "Cake"}});
+  RefundsWindow window(folder(), prompter_);
+  window.SetLoggedOn("2");
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.code_box()->setFocus();
+  testing::KeyClicks(window.code_box(), "10000");
+  QTest::keyClick(window.code_box(), Qt::Key_Return);
+  ASSERT_EQ(window.rows_list()->topLevelItemCount(), 3);
+  auto current = [&] {
+    QTreeWidgetItem* item = window.rows_list()->currentItem();
+    return item == nullptr ? QString() : item->text(kCodeColumn);
+  };
+  EXPECT_EQ(current(), "A");
+  QTest::keyClick(window.code_box(), Qt::Key_Down);
+  EXPECT_EQ(current(), "B");
+
+  prompter_.Answer("Delete");
+  QTest::keyClick(window.code_box(), Qt::Key_Delete);
+  ASSERT_EQ(window.rows_list()->topLevelItemCount(), 2);
+  EXPECT_EQ(current(), "C") << "the next line is chosen";
+  QTest::keyClick(window.code_box(), Qt::Key_Up);
+  prompter_.Answer("Delete");
+  QTest::keyClick(window.code_box(), Qt::Key_F8);
+  ASSERT_EQ(window.rows_list()->topLevelItemCount(), 1);
+  EXPECT_EQ(current(), "C");
+
+  testing::AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<SaleValueDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Adjust Item Quantity");
+    dialog->value_edit()->setText("1");
+    dialog->ok_button()->click();
+  });
+  QTest::keyClick(window.code_box(), Qt::Key_F2);
+  EXPECT_EQ(window.rows_list()->topLevelItem(0)->text(kQuantityColumn), "1");
+
+  testing::AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<PaymentDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog->amount_edit(), Qt::Key_Return);
+  });
+  // Offscreen, the window is not handed the keyboard back after a dialog, as
+  // a window manager does.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.code_box(), Qt::Key_F12);
+  EXPECT_EQ(window.windowTitle(), "Refund [RFD1]");
+  Record refund;
+  ASSERT_TRUE(refund.Open(folder().refunds_path(), "RFD1"));
+  ASSERT_EQ(GetItemCount(refund), 1);
+  EXPECT_EQ(GetItemCode(refund, 0), "C");
+  EXPECT_EQ(GetItemQty(refund, 0), 1.0);
+  EXPECT_EQ(GetTotal(refund), 1000);
 }
 
 TEST_F(TransactionListsUiTest, BrowsingRefundsTheSelectedLines) {

@@ -36,11 +36,21 @@ Window* RestaurantCommands::Show(QPointer<Window>& window) {
 }
 
 bool RestaurantCommands::Run(int id, const StaffActor& actor) {
+  actor_ = actor;
   switch (id) {
     case kCmdRestaurantTerminal:
       if (terminal_ == nullptr) {
         terminal_ = new TerminalWindow(folder_, prompter_, charger_.get(), owner_);
         terminal_->setAttribute(Qt::WA_DeleteOnClose);
+        // The full-screen terminal steps aside for the window that fills it.
+        auto set_up = [this](int command) {
+          if (terminal_ != nullptr) terminal_->close();
+          Run(command, actor_);
+        };
+        connect(terminal_, &TerminalWindow::SetUpTablesRequested, this,
+                [set_up] { set_up(kCmdRestaurantTables); });
+        connect(terminal_, &TerminalWindow::SetUpMenusRequested, this,
+                [set_up] { set_up(kCmdRestaurantMenus); });
       }
       terminal_->SetLoggedOn(actor.key);
       terminal_->ShowTables();

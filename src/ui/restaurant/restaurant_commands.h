@@ -47,6 +47,7 @@ class RestaurantCommands : public QObject {
   const DataFolder& folder_;
   Prompter& prompter_;
   QWidget* owner_;
+  StaffActor actor_;  // who ran the last command
   std::unique_ptr<CardCharger> charger_;
   QPointer<TerminalWindow> terminal_;
   QPointer<MenusWindow> menus_;

@@ -92,9 +92,30 @@ QWidget* TerminalWindow::BuildTablePage() {
   no_tables_ = new QLabel(kNoTablesText, page);
   no_tables_->setObjectName("NoTables");
   no_tables_->setStyleSheet("font-size: 16pt;");
+  // What to set up, and the way there, while tables or menus are missing.
+  setup_text_ = new QLabel(page);
+  setup_text_->setObjectName("SetupText");
+  setup_text_->setWordWrap(true);
+  setup_text_->setStyleSheet("font-size: 13pt;");
+  set_up_tables_ = new QPushButton(kSetUpTablesCommand, page);
+  set_up_tables_->setObjectName("SetUpTables");
+  set_up_menus_ = new QPushButton(kSetUpMenusCommand, page);
+  set_up_menus_->setObjectName("SetUpMenus");
+  auto* setup_row = new QHBoxLayout;
+  for (QPushButton* button : {set_up_tables_, set_up_menus_}) {
+    button->setProperty("command", true);
+    button->setAutoDefault(false);
+    setup_row->addWidget(button);
+  }
+  setup_row->addStretch();
+  connect(set_up_tables_, &QPushButton::clicked, this, &TerminalWindow::SetUpTablesRequested);
+  connect(set_up_menus_, &QPushButton::clicked, this, &TerminalWindow::SetUpMenusRequested);
   tables_grid_ = new QGridLayout;
   tables_grid_->setSpacing(12);
   column->addWidget(no_tables_);
+  column->addWidget(setup_text_);
+  column->addLayout(setup_row);
+  column->addSpacing(12);
   column->addLayout(tables_grid_);
   column->addStretch();
   return page;
@@ -194,6 +215,11 @@ void TerminalWindow::ShowTables() {
   ClearGrid(tables_grid_);
   const std::vector<TableInfo> tables = terminal_.Tables();
   no_tables_->setVisible(tables.empty());
+  const TerminalSetup setup = TerminalSetupNeeded(!tables.empty(), !terminal_.Menus().empty());
+  setup_text_->setText(Q(setup.text));
+  setup_text_->setVisible(!setup.text.empty());
+  set_up_tables_->setVisible(setup.tables);
+  set_up_menus_->setVisible(setup.menus);
   int at = 0;
   for (const TableInfo& table : tables) {
     QString text = Q(TableLabel(table.number));

@@ -54,6 +54,12 @@ class TerminalWindow : public QDialog {
   // The button of the current page with this text, or nullptr.
   QPushButton* FindButton(const QString& text) const;
 
+ signals:
+  // "Set Up Tables" / "Set Up Menus" on an empty terminal.
+  void SetUpTablesRequested();
+  void SetUpMenusRequested();
+
+ public:
  private:
   QWidget* BuildTablePage();
   QWidget* BuildOrderPage();
@@ -76,6 +82,9 @@ class TerminalWindow : public QDialog {
   QLabel* status_;
   QStackedWidget* pages_;
   QLabel* no_tables_;
+  QLabel* setup_text_;
+  QPushButton* set_up_tables_;
+  QPushButton* set_up_menus_;
   QGridLayout* tables_grid_;
   QHBoxLayout* menu_row_;
   QGridLayout* categories_grid_;

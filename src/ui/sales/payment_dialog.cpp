@@ -1,9 +1,11 @@
 #include "ui/sales/payment_dialog.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "ui/common/balloon.h"
@@ -33,6 +35,7 @@ QLabel* Caption(const QString& text, QWidget* parent, double scale) {
 }
 
 constexpr char kClearKey[] = "C";
+constexpr char kChangeColour[] = "#0b7a28";
 constexpr char kBackKey[] = "\u2190";
 
 }  // namespace
@@ -64,8 +67,14 @@ QLayout* PaymentDialog::BuildAmountsPanel() {
   const PaymentTexts& texts = session_.texts();
   due_ = AmountLabel(this, "AmountDue", 1.8, "#1a1a1a");
   remaining_ = AmountLabel(this, "Remaining", 1.8, "#b00020");
-  change_ = AmountLabel(this, "Change", 1.8, "#0b7a28");
-  change_caption_ = Caption("Change:", this, 1.4);
+  // The change to hand back is what the cashier must not miss: larger than
+  // the rest, bold and green, as the sales screen shows it.
+  change_ = AmountLabel(this, "Change", 2.6, kChangeColour);
+  change_caption_ = Caption("Change:", this, 2.0);
+  QFont caption_font = change_caption_->font();
+  caption_font.setBold(true);
+  change_caption_->setFont(caption_font);
+  change_caption_->setStyleSheet(QString("color: %1;").arg(kChangeColour));
   auto* amounts = new QGridLayout;
   amounts->addWidget(Caption(Q(texts.due_label), this, 1.4), 0, 0);
   amounts->addWidget(due_, 0, 1);
@@ -83,15 +92,28 @@ QLayout* PaymentDialog::BuildMethodColumn() {
   QFont list_font = methods_->font();
   list_font.setPointSizeF(list_font.pointSizeF() * 1.25);
   methods_->setFont(list_font);
-  for (const std::string& method : session_.methods()) methods_->addItem(Q(method));
-  methods_->setMinimumWidth(150);
-  methods_->setMaximumWidth(200);
-  connect(methods_, &QListWidget::currentTextChanged, this, [this](const QString& method) {
-    if (!showing_ && !method.isEmpty()) ChooseMethod(method);
+  for (const std::string& label : session_.MethodLabels()) methods_->addItem(Q(label));
+  methods_->setMinimumWidth(170);
+  methods_->setMaximumWidth(220);
+  methods_->installEventFilter(this);
+  // The arrows move through the list and the focus stays in it, so the
+  // method recorded is the one the cashier sees chosen.
+  connect(methods_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (showing_ || row < 0 || row >= static_cast<int>(session_.methods().size())) return;
+    ChooseMethod(Q(session_.methods()[static_cast<size_t>(row)]));
   });
+  for (int i = 0; i < methods_->count() && i < 9; ++i) {
+    auto* pick = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
+    connect(pick, &QShortcut::activated, this, [this, i] { PickMethod(i); });
+  }
+  auto* hint = new QLabel(Q(session_.MethodHint()), this);
+  hint->setObjectName("MethodHint");
+  hint->setWordWrap(true);
+  hint->setStyleSheet("color: #555;");
   auto* method_column = new QVBoxLayout;
   method_column->addWidget(new QLabel("Method:", this));
   method_column->addWidget(methods_, 1);
+  method_column->addWidget(hint);
   return method_column;
 }
 
@@ -109,7 +131,8 @@ QLayout* PaymentDialog::BuildEntryColumn() {
   reference_->setObjectName("Reference");
   reference_->setMaxLength(259);
 
-  add_ = new QPushButton(Q(texts.add_button), this);
+  // Alt+A adds a payment from anywhere in the dialog.
+  add_ = new QPushButton("&" + Q(texts.add_button), this);
   remove_ = new QPushButton(Q(texts.remove_button), this);
   record_ = new QPushButton(Q(texts.confirm_button), this);
   cancel_ = new QPushButton("Cancel", this);
@@ -122,7 +145,6 @@ QLayout* PaymentDialog::BuildEntryColumn() {
   record_font.setPointSizeF(record_font.pointSizeF() * 1.3);
   record_->setFont(record_font);
   record_->setMinimumHeight(44);
-  record_->setToolTip("Enter");
   connect(add_, &QPushButton::clicked, this, &PaymentDialog::AddPayment);
   connect(remove_, &QPushButton::clicked, this, &PaymentDialog::RemovePayment);
   connect(record_, &QPushButton::clicked, this, &PaymentDialog::Record);
@@ -230,9 +252,9 @@ void PaymentDialog::ShowSession() {
   change_->setVisible(change_due);
   change_caption_->setVisible(change_due);
 
-  const QString method = Q(session_.selected_method());
-  for (int i = 0; i < methods_->count(); ++i) {
-    if (methods_->item(i)->text() == method) methods_->setCurrentRow(i);
+  const std::vector<std::string>& methods = session_.methods();
+  for (size_t i = 0; i < methods.size(); ++i) {
+    if (methods[i] == session_.selected_method()) methods_->setCurrentRow(static_cast<int>(i));
   }
   amount_->setText(Q(session_.amount_text()));
   reference_->setText(Q(session_.reference()));
@@ -256,11 +278,62 @@ void PaymentDialog::ShowError(const FieldError& error) {
 
 void PaymentDialog::ChooseMethod(const QString& method) {
   if (S(method) == session_.selected_method()) return;
+  QWidget* focus = QApplication::focusWidget();
   StoreFields();
   session_.SelectMethod(S(method));
   ShowSession();
+  // The focus stays where the choice was made (a question may have taken it).
+  if (focus != nullptr && focus->window() == this) focus->setFocus();
+}
+
+void PaymentDialog::PickMethod(int index) {
+  if (index < 0 || index >= static_cast<int>(session_.methods().size())) return;
+  ChooseMethod(Q(session_.methods()[static_cast<size_t>(index)]));
   amount_->setFocus();
   amount_->selectAll();
+}
+
+void PaymentDialog::Enter() {
+  StoreFields();
+  ConfirmResult result = session_.Enter();
+  ShowSession();
+  if (result.closed) {
+    accept();
+    return;
+  }
+  if (result.error) {
+    ShowError(*result.error);
+    return;
+  }
+  amount_->setFocus();
+  amount_->selectAll();
+}
+
+void PaymentDialog::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // A focused button does what it says; anywhere else Enter takes the
+    // amount as a payment.
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+      button->click();
+    } else {
+      Enter();
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool PaymentDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == methods_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int digit = key->key() - Qt::Key_1;
+    if (digit >= 0 && digit < 9 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      PickMethod(digit);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void PaymentDialog::AddPayment() {

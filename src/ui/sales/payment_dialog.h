@@ -3,8 +3,9 @@
 // amount and reference fields, the payments taken, "Add Payment", "Remove
 // Payment", "Record", cancel and the on-screen keypad. Every step is the
 // session's; the dialog copies its fields in before and shows the session
-// after. Enter records, so a cash sale needs only the amount and Enter. UI
-// thread.
+// after. Enter takes the amount as a payment and closes once the sale is
+// covered, so a cash sale needs only the amount and Enter, and a split tender
+// the amounts, Alt+number for each method and Enter. UI thread.
 #ifndef ZENTIL_UI_SALES_PAYMENT_DIALOG_H_
 #define ZENTIL_UI_SALES_PAYMENT_DIALOG_H_
 
@@ -34,8 +35,13 @@ class PaymentDialog : public QDialog {
   void RemovePayment();
   void Record();
   void ToggleKeypad();
-  // Chooses a method as a click in the list does.
+  // Chooses a method as a click in the list does; the focus stays put.
   void ChooseMethod(const QString& method);
+  // Alt+1..9 (and a digit in the list): the method at `index`, then the
+  // amount, selected.
+  void PickMethod(int index);
+  // The Enter key: PaymentSession::Enter.
+  void Enter();
   // Cancel, Escape and the close button: asks the session first.
   void reject() override;
 
@@ -52,6 +58,11 @@ class PaymentDialog : public QDialog {
   QPushButton* cancel_button() const { return cancel_; }
   QPushButton* keypad_button() const { return keypad_toggle_; }
   QWidget* keypad() const { return keypad_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  // Digits in the method list pick the method of that number.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The panels of the dialog.

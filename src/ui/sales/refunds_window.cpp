@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "people/privileges.h"
@@ -138,7 +140,19 @@ RefundsWindow::RefundsWindow(const DataFolder& folder, Prompter& prompter, QWidg
   side->addWidget(AddButton("Help", &RefundsWindow::ShowHelp, TipFor("Help")));
 
   rows_->installEventFilter(this);
+  code_box_->installEventFilter(this);
   for (QPushButton* button : buttons_) button->installEventFilter(this);
+  // The keys of the sales screen's commands do the same here.
+  for (const auto& [keys, command] :
+       std::initializer_list<std::pair<const char*, void (RefundsWindow::*)()>>{
+           {"F2", &RefundsWindow::AdjustQuantity},
+           {"F6", &RefundsWindow::AdjustUnitValue},
+           {"F8", &RefundsWindow::DeleteRow},
+           {"F12", &RefundsWindow::ProcessRefund}}) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, command);
+  }
   Refresh();
 }
 
@@ -165,8 +179,13 @@ bool RefundsWindow::LoadStored(const std::string& code) {
 }
 
 void RefundsWindow::Refresh() {
+  const int current = SelectedRow();
   setWindowTitle(Q(screen_.Title()));
   FillLines(rows_, screen_.Rows());
+  // The selection stays where it was (on the next line after a deletion),
+  // so the keys can work through the lines.
+  const int count = rows_->topLevelItemCount();
+  if (count > 0) rows_->setCurrentItem(rows_->topLevelItem(std::clamp(current, 0, count - 1)));
   salesperson_->setText(Q(screen_.refund().salesperson_name));
   date_->setText(Q(screen_.DateText()));
   time_->setText(Q(screen_.TimeText()));
@@ -312,6 +331,22 @@ bool RefundsWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
+    // From the code box Up and Down walk the lines; Delete there (once the
+    // box is empty) or in the list drops the chosen line.
+    const int count = rows_->topLevelItemCount();
+    if (watched == code_box_ && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+        count > 0) {
+      int row = SelectedRow();
+      row = row < 0 ? (key->key() == Qt::Key_Up ? count - 1 : 0)
+                    : std::clamp(row + (key->key() == Qt::Key_Up ? -1 : 1), 0, count - 1);
+      rows_->setCurrentItem(rows_->topLevelItem(row));
+      return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+        (watched == rows_ || (watched == code_box_ && code_box_->text().isEmpty()))) {
+      DeleteRow();
+      return true;
+    }
     if (text.size() == 1 && key->modifiers() == Qt::NoModifier &&
         RefundCodeFieldTakesKey(text.at(0).unicode(), screen_.editable(), code_box_->hasFocus())) {
       code_box_->setFocus();

@@ -123,7 +123,6 @@ QLayout* TransactionWindow::BuildEntryRow() {
   code_box_->setFont(entry_font);
   code_box_->setMinimumWidth(260);
   code_box_->installEventFilter(this);
-  connect(code_box_, &QLineEdit::returnPressed, this, &TransactionWindow::AddItem);
   auto* entry = new QHBoxLayout;
   entry->addWidget(code_label_);
   entry->addWidget(code_box_, 1);
@@ -423,6 +422,16 @@ void TransactionWindow::SelectionChanged() {
 bool TransactionWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == code_box_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // Scanners end a code with Enter, keypad Enter, Tab or a line feed; each
+    // adds the code. Tab in an empty box still moves on.
+    const bool line_feed = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                           key->text() == "\n" || key->text() == "\r";
+    const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier &&
+                     !code_box_->text().isEmpty();
+    if (line_feed || tab) {
+      AddItem();
+      return true;
+    }
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && rows_->topLevelItemCount()) {
       const int count = rows_->topLevelItemCount();
       int row = SelectedRow();
@@ -447,7 +456,11 @@ void TransactionWindow::AddItem() {
   if (!error) code_box_->clear();
   Refresh();
   FocusCodeBox();
-  if (error) ShowFieldError(*error, {}, code_box_);
+  if (error) {
+    // The code stays selected, so the next scan replaces it.
+    QApplication::beep();
+    ShowFieldError(*error, {}, code_box_);
+  }
 }
 
 void TransactionWindow::SelectItems() {

@@ -177,6 +177,14 @@ int RenderSalesScreenshots(const QString& folder, const std::string& data_folder
   camera.Shoot(&window, "33-sales-screen-paid");
   window.screen().Void();
 
+  // A code the catalogue does not know: said beside the box, the code kept
+  // selected for the next scan.
+  window.code_box()->setText("9999");
+  window.AddItem();
+  camera.Shoot(&window, "34-sales-screen-unknown-code");
+  ShowBalloon(nullptr, QString());
+  window.code_box()->clear();
+
   window.code_box()->setText("MUG");
   window.AddItem();
   window.screen().SaveAsDraft();

@@ -192,8 +192,6 @@ void MainWindow::BuildToolbar() {
   }
   if (QAction* logon = actions_.value(kCmdLogOn)) {
     if (logon->shortcut().isEmpty()) logon->setShortcut(QKeySequence("Ctrl+L"));
-    logon->setToolTip(logon->text().remove('&') + " (" +
-                      logon->shortcut().toString(QKeySequence::NativeText) + ")");
   }
   auto* lists = new QToolButton(toolbar);
   lists->setObjectName("ListButton");
@@ -345,6 +343,12 @@ void MainWindow::ShowLogonStatus() {
   } else {
     logon_status_->setText("No one is logged on.");
   }
+  // The logon command says what it will do now.
+  if (QAction* logon = actions_.value(kCmdLogOn)) {
+    logon->setText(Q(LogOnLabel(actor_.logged_on())));
+    logon->setToolTip(logon->text().remove('&') + " (" +
+                      logon->shortcut().toString(QKeySequence::NativeText) + ")");
+  }
 }
 
 bool MainWindow::ShowLogonDialog() {
@@ -365,7 +369,7 @@ void MainWindow::RefreshTodo(bool show_balloon) {
   todo_flags_ =
       ComputeTodoFlags(data_folder_->path(), user, MachineSettings(), CurrentClock().Now());
   todo_ = BuildTodoView(todo_flags_, actor_);
-  const ExplorerTopic& todo_topic = ExplorerTopics().front();
+  const ExplorerTopic& todo_topic = TodoTopic();
   for (const ExplorerTask& task : todo_topic.tasks) {
     QWidget* link = ExplorerTaskWidget(task.id);
     if (link == nullptr) continue;
@@ -380,8 +384,18 @@ void MainWindow::RefreshTodo(bool show_balloon) {
     QWidget* link = ExplorerTaskWidget(todo_.balloon_task);
     if (link != nullptr && !explorer_->isHidden()) {
       ShowBalloon(link, Q(todo_.balloon_text), false, true);
+      KeepLogonStatusInSight();
     } else {
       statusBar()->showMessage(Q(todo_.balloon_text));
+    }
+  }
+}
+
+void MainWindow::KeepLogonStatusInSight() {
+  const QRect status(logon_status_->mapTo(this, QPoint(0, 0)), logon_status_->size());
+  for (QLabel* balloon : findChildren<QLabel*>("balloon")) {
+    if (balloon->isVisible() && balloon->geometry().intersects(status)) {
+      balloon->move(balloon->x(), status.bottom() + 6);
     }
   }
 }
@@ -410,6 +424,13 @@ void MainWindow::RunCommand(int id) {
   if (!CommandEnabled(id, actor_)) return;
   switch (id) {
     case kCmdLogOn:
+      if (actor_.logged_on()) {
+        // An unfinished sale gets the sales screen's question first.
+        if (sales_->CloseSalesScreen()) SetLoggedOn("");
+        return;
+      }
+      ShowLogonDialog();
+      return;
     case kCmdTodoLogOn:
       ShowLogonDialog();
       return;

@@ -98,6 +98,8 @@ class MainWindow : public QMainWindow {
   void BuildTray();
   void UpdateCommandStates();
   void RefreshTodo(bool show_balloon);
+  // Moves a to-do balloon that would cover the "Logged on:" line below it.
+  void KeepLogonStatusInSight();
   void RefreshCaption();
   void ShowExplorer(bool shown);
   void OpenSecurityLog();
