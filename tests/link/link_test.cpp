@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "catalogue/item_record.h"
 #include "link/item_list.h"
@@ -22,7 +25,9 @@
 #include "link/link_page.h"
 #include "link/link_server.h"
 #include "link/link_settings.h"
+#include "money/currency_format.h"
 #include "money/data_folder.h"
+#include "money/number_format.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -56,12 +61,122 @@ void SetOptions(const std::string& folder, const LinkPageForm& form) {
   ASSERT_TRUE(SaveLinkPage(folder, form));
 }
 
-TEST(ItemListTest, LinesRoundTripQuotesAndCommas) {
+// A listening socket on loopback; its port.
+int ListenOnLoopback(int* port) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listener, 128) != 0) {
+    close(listener);
+    return -1;
+  }
+  socklen_t length = sizeof(address);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  *port = ntohs(address.sin_port);
+  return listener;
+}
+
+int ConnectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A master written for the test: every connection, once its request has
+// come, gets `answer` in pieces of `piece` bytes `pause` apart (all at once
+// when `piece` is 0), and is then closed.
+class FakeMaster {
+ public:
+  explicit FakeMaster(std::string answer, size_t piece = 0,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+      : answer_(std::move(answer)), piece_(piece == 0 ? answer_.size() : piece), pause_(pause) {
+    listener_ = ListenOnLoopback(&port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeMaster() {
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);  // wakes the accept
+    thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string request;
+      char buffer[4096];
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos &&
+             (n = recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      for (size_t at = 0; at < answer_.size() && !stopping_; at += piece_) {
+        if (at > 0) std::this_thread::sleep_for(pause_);
+        std::string_view part = std::string_view(answer_).substr(at, piece_);
+        if (send(fd, part.data(), part.size(), MSG_NOSIGNAL) <= 0) break;
+      }
+      close(fd);
+    }
+  }
+
+  std::string answer_;
+  size_t piece_;
+  std::chrono::milliseconds pause_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The records of a whole list; a broken one reads as {"<broken>"}.
+std::vector<std::vector<std::string>> ReadAll(std::string_view list) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> fields;
+  ItemListRead read;
+  while ((read = ReadItemListRecord(list, fields)) == ItemListRead::kRecord) {
+    records.push_back(fields);
+  }
+  if (read == ItemListRead::kBroken) records.push_back({"<broken>"});
+  return records;
+}
+
+TEST(ItemListTest, LinesRoundTripAndQuotedFieldsRunAcrossLines) {
+  using Records = std::vector<std::vector<std::string>>;
   std::string line = ItemListLine({"A1", "", "$1,234.50", "Mug \"large\", blue", "1"});
   EXPECT_EQ(line, "\"A1\",\"\",\"$1,234.50\",\"Mug \"\"large\"\", blue\",\"1\"\r\n");
-  EXPECT_EQ(SplitItemListLine(line),
-            (std::vector<std::string>{"A1", "", "$1,234.50", "Mug \"large\", blue", "1"}));
-  EXPECT_EQ(SplitItemListLine("x,\"y\""), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(ReadAll(line), (Records{{"A1", "", "$1,234.50", "Mug \"large\", blue", "1"}}));
+  // The server writes no line break inside a field.
+  EXPECT_EQ(ItemListLine({"S", "a\r\nb\nc\rd"}), "\"S\",\"a b c d\"\r\n");
+
+  const struct {
+    const char* what;
+    std::string list;
+    Records records;
+  } cases[] = {
+      {"plain fields and LF endings", "x,\"y\"\nz\n", {{"x", "y"}, {"z"}}},
+      {"a quoted line break stays in its field",
+       "\"SOUP\",\"\",\"$1.00\",\"Soup\r\nEVIL\",\"\",\"0.01\",\"1\"\r\n",
+       {{"SOUP", "", "$1.00", "Soup\r\nEVIL", "", "0.01", "1"}}},
+      {"no line break after the last record",
+       "\"A\",\"1\"\r\n\"B\",\"2\"",
+       {{"A", "1"}, {"<broken>"}}},
+      {"a quote never closed", "\"A\",\"1\r\n", {{"<broken>"}}},
+      {"a lone CR ends nothing", "\"A\",\"1\"\r", {{"<broken>"}}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.list), c.records) << c.what;
 }
 
 TEST(LinkSettingsTest, PageChecksInOrder) {
@@ -99,7 +214,6 @@ class LinkTest : public testing::ZentilTest {
     till_ = root() + "/till";
     DataFolder master(master_);
     DataFolder till(till_);
-    SetLinkTimeouts({});
   }
   LinkSettings TillSettings(int port, const std::string& key = "shop key & more") {
     LinkSettings settings;
@@ -245,12 +359,11 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
   ASSERT_EQ(listen(listener, 16), 0);
   socklen_t length = sizeof(address);
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  SetLinkTimeouts({1, 1, 1, 1, 1});
   LinkSettings settings = TillSettings(ntohs(address.sin_port));
   SaveTill(settings);
   DataFolder till(till_);
   ASSERT_TRUE(QueueStockChange(till, "TEA", -1));
-  LinkSession session(till_);
+  LinkSession session(till_, {1, 1, 1, 1, 1});
   auto started = std::chrono::steady_clock::now();
   std::string error = session.Run();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -333,15 +446,165 @@ TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
 }
 
 TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
-  std::istringstream list(ItemListLine({"../../escape", "", "$1.00", "x", "1"}) +
-                          ItemListLine({"GOOD", "", "$2.00", "y", "", "3"}) +
-                          ItemListLine({"", "", "", ""}));
-  ItemListApplied applied = ApplyItemList(till_, list, true);
-  EXPECT_EQ(applied.created, 1);
-  EXPECT_EQ(applied.skipped, 2);
+  std::string list = ItemListLine({"../../escape", "", "$1.00", "x", "1"}) +
+                     ItemListLine({"GOOD", "", "$2.00", "y", "", "3"}) +
+                     ItemListLine({"", "", "", ""});
+  std::optional<ItemListApplied> applied = ApplyItemList(till_, list, true);
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->created, 1);
+  EXPECT_EQ(applied->skipped, 2);
   Record good;
   ASSERT_TRUE(good.Open(ItemsTablePath(till_), "GOOD"));
   EXPECT_EQ(good.GetInt(kItemTaxRateField), 3);
+}
+
+// A master's list: 20 items at a new price, 999.
+std::string MastersList(const std::string& folder) {
+  const std::string price = FormatMoney(LoadCurrencyFormat(folder), 999);
+  std::string list;
+  for (int i = 0; i < 20; ++i) {
+    list += ItemListLine({"T" + std::to_string(i), "", price, "Tea " + std::to_string(i), "1"});
+  }
+  return list;
+}
+
+std::string Chunked(std::string_view body, bool last_chunk) {
+  std::string out;
+  for (size_t at = 0; at < body.size(); at += 100) {
+    std::string_view part = body.substr(at, 100);
+    char size[16];
+    std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
+    out += size;
+    out += part;
+    out += "\r\n";
+  }
+  return last_chunk ? out + "0\r\n\r\n" : out;
+}
+
+TEST_F(LinkTest, ADownloadCutShortChangesNothingAndKeepsTheSyncTime) {
+  const std::string body = "Connection Accepted\n" + MastersList(master_);
+  const std::string length_head =
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const size_t line_end = body.find("\r\n", body.size() / 2) + 2;
+  const struct {
+    const char* what;
+    std::string answer;
+    size_t piece;
+    std::string error;  // how the error begins; "" when the list arrives whole
+  } cases[] = {
+      {"announced length, closed inside a line", length_head + body.substr(0, body.size() / 2), 0,
+       "File download failed. The master closed the connection after " +
+           std::to_string(body.size() / 2) + " of " + std::to_string(body.size()) + " bytes"},
+      {"announced length, closed at a line's end", length_head + body.substr(0, line_end), 0,
+       "File download failed. The master closed the connection after"},
+      {"chunked, closed before the last chunk", chunked_head + Chunked(body, false), 0,
+       "File download failed. The master closed the connection before the end"},
+      {"no length, closed inside a line",
+       "HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, body.size() / 2), 0,
+       "File download failed. The item list ends inside an item."},
+      {"trickled past the answer limit", length_head + body, 16,
+       "File download failed. The answer did not come whole within 1 seconds"},
+      {"announced length, whole", length_head + body, 0, ""},
+      {"chunked, whole", chunked_head + Chunked(body, true), 0, ""},
+      {"no length, whole", "HTTP/1.0 200 OK\r\n\r\n" + body, 0, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string till = root() + "/till" + std::to_string(++n);
+    DataFolder folder(till);
+    for (int i = 0; i < 20; ++i) AddItem(till, "T" + std::to_string(i), "Old", 100, 0, true);
+    FakeMaster master(c.answer, c.piece, std::chrono::milliseconds(100));
+    LinkSettings settings = TillSettings(master.port());
+    settings.timeouts.item_list = 1;
+    LinkSession session(till);
+    std::string error = session.DownloadItems(settings);
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    EXPECT_EQ(error.empty(), c.error.empty()) << error;
+    // A failed download leaves every item as it was and asks for all again.
+    for (int i = 0; i < 20; ++i) {
+      Record item;
+      ASSERT_TRUE(item.Open(ItemsTablePath(till), "T" + std::to_string(i)));
+      EXPECT_EQ(item.GetInt64(kItemValueField), c.error.empty() ? 999 : 100);
+      EXPECT_EQ(item.GetInt(kItemTaxRateField), c.error.empty() ? 1 : 0);
+    }
+    EXPECT_EQ(session.last_download() == 0, !c.error.empty());
+    EXPECT_EQ(session.NextDownloadQuery(settings).has_value(), !c.error.empty());
+  }
+}
+
+TEST_F(LinkTest, TheMasterSendsItemsOnlyEachOnOneLine) {
+  SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
+  const std::string hostile = "Soup of the day\r\nEVIL\",\"\",\"0.01\",\"injected\",\"1";
+  AddItem(master_, "SOUP", hostile, 450, 1);
+  Record coupon;
+  coupon.OpenOrNew(ItemsTablePath(master_), "CPN");
+  coupon.SetInt(kItemTypeField, kItemTypeCoupon);
+  coupon.SetInt64(kItemValueField, 500);
+  coupon.SetDouble(kItemDiscountField, 5);
+  ASSERT_TRUE(coupon.Flush());
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  SaveTill(TillSettings(server.port()));
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  server.Stop();
+
+  Record soup;
+  ASSERT_TRUE(soup.Open(ItemsTablePath(till_), "SOUP"));
+  EXPECT_EQ(soup.GetText(kItemDescriptionField),
+            "Soup of the day EVIL\",\"\",\"0.01\",\"injected\",\"1");
+  EXPECT_EQ(soup.GetInt(kItemTaxRateField), 1);
+  EXPECT_EQ(soup.GetInt64(kItemValueField), 450);
+  std::vector<std::string> keys;
+  for (const auto& entry : std::filesystem::directory_iterator(ItemsTablePath(till_))) {
+    keys.push_back(entry.path().stem().string());
+  }
+  EXPECT_EQ(keys, std::vector<std::string>{"SOUP"});
+
+  // A master that writes the line break raw cannot make an item of it either.
+  std::string raw =
+      "\"SOUP\",\"\",\"$4.50\",\"Soup of the day\r\nEVIL\"\",\"\"\"\",\"\"0.01\"\","
+      "\"\"injected\"\",\"\"1\",\"1\"\r\n";
+  std::optional<ItemListApplied> applied = ApplyItemList(till_, raw, true);
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->created + applied->updated, 1);
+  EXPECT_FALSE(Record::Exists(ItemsTablePath(till_), "EVIL"));
+  ASSERT_TRUE(soup.Open(ItemsTablePath(till_), "SOUP"));
+  EXPECT_EQ(soup.GetInt(kItemTaxRateField), 1);
+}
+
+TEST_F(LinkTest, IdleConnectionsNeitherStallTheServerNorStayOpen) {
+  SetOptions(master_, {false, "", "", "", "", true, "k"});
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) {
+    int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    send(fd, "GET /link-sync?auth=k", 21, MSG_NOSIGNAL);  // and never the rest
+    idle.push_back(fd);
+  }
+  LinkSettings settings;
+  settings.client_auth_key = "k";
+  settings.server_address = "127.0.0.1";
+  settings.server_port = server.port();
+  settings.timeouts.item_list = 5;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(TestItemLink(settings), "");
+  // The answer itself takes milliseconds; the bound leaves room for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+
+  // Within a few seconds the server has closed every idle connection.
+  for (int fd : idle) {
+    pollfd polled{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&polled, 1, 4000), 1);
+    char byte;
+    EXPECT_LE(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+  }
+  server.Stop();
 }
 
 TEST_F(LinkTest, MalformedRequestsNeverStopTheServer) {
