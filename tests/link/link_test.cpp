@@ -369,9 +369,7 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(error, "Unable to connect to 127.0.0.1 through port " +
                        std::to_string(settings.server_port) +
-                       ".\nUnable to connect to 127.0.0.1 "
-                       "through port " +
-                       std::to_string(settings.server_port) + ".");
+                       ".\nServer failed to respond to connection attempt.");
   EXPECT_EQ(QueuedChanges(till_).size(), 1u);
   close(listener);
 }
@@ -487,22 +485,22 @@ TEST_F(LinkTest, ADownloadCutShortChangesNothingAndKeepsTheSyncTime) {
       "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   const size_t line_end = body.find("\r\n", body.size() / 2) + 2;
+  const size_t inside_line = line_end - 5;
   const struct {
     const char* what;
     std::string answer;
     size_t piece;
     std::string error;  // how the error begins; "" when the list arrives whole
   } cases[] = {
-      {"announced length, closed inside a line", length_head + body.substr(0, body.size() / 2), 0,
+      {"announced length, closed inside a line", length_head + body.substr(0, inside_line), 0,
        "File download failed. The master closed the connection after " +
-           std::to_string(body.size() / 2) + " of " + std::to_string(body.size()) + " bytes"},
+           std::to_string(inside_line) + " of " + std::to_string(body.size()) + " bytes"},
       {"announced length, closed at a line's end", length_head + body.substr(0, line_end), 0,
        "File download failed. The master closed the connection after"},
       {"chunked, closed before the last chunk", chunked_head + Chunked(body, false), 0,
        "File download failed. The master closed the connection before the end"},
-      {"no length, closed inside a line",
-       "HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, body.size() / 2), 0,
-       "File download failed. The item list ends inside an item."},
+      {"no length, closed inside a line", "HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, inside_line),
+       0, "File download failed. The item list ends inside an item."},
       {"trickled past the answer limit", length_head + body, 16,
        "File download failed. The answer did not come whole within 1 seconds"},
       {"announced length, whole", length_head + body, 0, ""},
