@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 
 #include "link/item_list.h"
 #include "link/link_settings.h"
@@ -105,18 +106,21 @@ int MillisUntil(Steady::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Undoes the percent-encoding of a query ("+" is a space); a "%" not
+// followed by two hex digits stays as it is.
 std::string Decode(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     int high = 0, low = 0;
-    auto hex = [](char c) {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (text[i] == '%' && i + 2 < text.size() && (high = hex(text[i + 1])) >= 0 &&
-        (low = hex(text[i + 2])) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && (high = HexDigit(text[i + 1])) >= 0 &&
+        (low = HexDigit(text[i + 2])) >= 0) {
       out += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
@@ -281,13 +285,21 @@ struct LinkServer::Impl {
       }
       ++answering;
     }
-    std::thread([this, fd, head = std::move(head), primary] {
-      Answer(fd, head, primary);
-      close(fd);
-      std::lock_guard<std::mutex> lock(mutex);
-      --answering;
-      finished.notify_all();
-    }).detach();
+    try {
+      std::thread([this, fd, head = std::move(head), primary] {
+        Answer(fd, head, primary);
+        Done(fd);
+      }).detach();
+    } catch (const std::system_error&) {
+      Done(fd);  // no thread to be had: the request goes unanswered
+    }
+  }
+
+  void Done(int fd) {
+    close(fd);
+    std::lock_guard<std::mutex> lock(mutex);
+    --answering;
+    finished.notify_all();
   }
 
   void Answer(int fd, const std::string& head, const std::string& primary) {

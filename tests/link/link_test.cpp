@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -30,6 +31,7 @@
 #include "money/number_format.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
 
@@ -454,6 +456,87 @@ TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
   Record good;
   ASSERT_TRUE(good.Open(ItemsTablePath(till_), "GOOD"));
   EXPECT_EQ(good.GetInt(kItemTaxRateField), 3);
+}
+
+// Stands between a till and a master: passes the request on and at most
+// `limit` bytes of the answer back, then closes both connections.
+class Relay {
+ public:
+  explicit Relay(int master_port) : master_port_(master_port) {
+    listener_ = ListenOnLoopback(&port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Relay() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+  std::atomic<size_t> limit{SIZE_MAX};
+
+ private:
+  void Serve() {
+    while (true) {
+      int till = accept(listener_, nullptr, nullptr);
+      if (till < 0) return;
+      int master = ConnectTo(master_port_);
+      char buffer[4096];
+      ssize_t n;
+      std::string request;
+      while (request.find("\r\n\r\n") == std::string::npos &&
+             (n = recv(till, buffer, sizeof(buffer), 0)) > 0) {
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      send(master, request.data(), request.size(), MSG_NOSIGNAL);
+      size_t passed = 0;
+      while (passed < limit && (n = recv(master, buffer, sizeof(buffer), 0)) > 0) {
+        size_t part = std::min(static_cast<size_t>(n), limit - passed);
+        if (send(till, buffer, part, MSG_NOSIGNAL) <= 0) break;
+        passed += part;
+      }
+      close(master);
+      close(till);
+    }
+  }
+
+  int master_port_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(LinkTest, TwoCopiesStayInStepThroughACutConnection) {
+  SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
+  constexpr int kItems = 1000;
+  for (int i = 0; i < kItems; ++i) {
+    AddItem(master_, "I" + std::to_string(i), "Item " + std::to_string(i), 250, 1);
+    AddItem(till_, "I" + std::to_string(i), "Item " + std::to_string(i), 100, 0, true);
+  }
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  Relay relay(server.port());
+  SaveTill(TillSettings(relay.port()));
+  auto till_items = [&] {
+    int count = 0, new_price = 0;
+    Record item;
+    for (RecordEnumerator walk(ItemsTablePath(till_), item); walk.Next(); ++count) {
+      if (item.GetInt64(kItemValueField) == 250 && item.GetInt(kItemTaxRateField) == 1) {
+        ++new_price;
+      }
+    }
+    return std::make_pair(count, new_price);
+  };
+
+  LinkSession session(till_);
+  relay.limit = 20000;  // about half of the list
+  EXPECT_NE(session.Run().find("File download failed. The master closed the connection after"),
+            std::string::npos);
+  EXPECT_EQ(till_items(), std::make_pair(kItems, 0));
+
+  relay.limit = SIZE_MAX;
+  EXPECT_EQ(session.Run(), "");
+  EXPECT_EQ(till_items(), std::make_pair(kItems, kItems));
+  server.Stop();
 }
 
 // A master's list: 20 items at a new price, 999.
