@@ -94,13 +94,21 @@ class AnswerReader {
       body_ = raw_.substr(head_end_);
       whole_ = true;
     }
-    if (!whole_ && error_.empty()) error_ = Missing("The master closed the connection");
+    if (whole_ || !error_.empty()) return;
+    if (raw_.empty()) {
+      error_ = kNoAnswer;
+    } else if (framing_ == Framing::kLength) {
+      error_ = "The master closed the connection after " + Arrived() + " of the answer.";
+    } else {
+      error_ = "The master closed the connection before the end of the answer (" + Arrived() +
+               " arrived).";
+    }
   }
   void TimedOut(int seconds) {
-    if (!whole_ && error_.empty()) {
-      error_ =
-          Missing("The answer did not come whole within " + std::to_string(seconds) + " seconds:");
-    }
+    if (whole_ || !error_.empty()) return;
+    error_ = raw_.empty() ? kNoAnswer
+                          : "The answer did not come whole within " + std::to_string(seconds) +
+                                " seconds (" + Arrived() + " arrived).";
   }
   bool done() const { return whole_ || !error_.empty(); }
   bool whole() const { return whole_; }
@@ -112,14 +120,12 @@ class AnswerReader {
   enum class Framing { kClose, kLength, kChunked };
   static constexpr size_t kUnknown = std::string::npos;
 
-  std::string Missing(const std::string& what) const {
-    if (raw_.empty()) return kNoAnswer;
-    if (framing_ == Framing::kLength && head_end_ != kUnknown) {
-      return what + " after " + std::to_string(raw_.size() - head_end_) + " of " +
-             std::to_string(length_) + " bytes of the answer.";
+  // "N bytes", or "N of M bytes" of an announced body.
+  std::string Arrived() const {
+    if (framing_ == Framing::kLength) {
+      return std::to_string(raw_.size() - head_end_) + " of " + std::to_string(length_) + " bytes";
     }
-    return what + " before the end of the answer (" + std::to_string(raw_.size()) +
-           " bytes arrived).";
+    return std::to_string(raw_.size()) + " bytes";
   }
 
   void Look() {
@@ -138,11 +144,13 @@ class AnswerReader {
 
   // False while the head has not all arrived.
   bool ReadHead() {
-    if (raw_.size() < 5) return false;
-    if (raw_.compare(0, 5, "HTTP/") != 0) {
+    constexpr std::string_view kStatus = "HTTP/";
+    std::string_view start(raw_.data(), std::min(raw_.size(), kStatus.size()));
+    if (start != kStatus.substr(0, start.size())) {
       head_end_ = 0;  // no status line: all of it is the body
       return true;
     }
+    if (raw_.size() < kStatus.size()) return false;
     size_t end = raw_.find("\r\n\r\n");
     if (end == std::string::npos) return false;
     head_end_ = end + 4;
