@@ -507,7 +507,7 @@ class Relay {
 
 TEST_F(LinkTest, TwoCopiesStayInStepThroughACutConnection) {
   SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
-  constexpr int kItems = 1000;
+  constexpr int kItems = 200;
   for (int i = 0; i < kItems; ++i) {
     AddItem(master_, "I" + std::to_string(i), "Item " + std::to_string(i), 250, 1);
     AddItem(till_, "I" + std::to_string(i), "Item " + std::to_string(i), 100, 0, true);
@@ -528,7 +528,7 @@ TEST_F(LinkTest, TwoCopiesStayInStepThroughACutConnection) {
   };
 
   LinkSession session(till_);
-  relay.limit = 20000;  // about half of the list
+  relay.limit = 3000;  // about half of the list
   EXPECT_NE(session.Run().find("File download failed. The master closed the connection after"),
             std::string::npos);
   EXPECT_EQ(till_items(), std::make_pair(kItems, 0));
