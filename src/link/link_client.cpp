@@ -428,6 +428,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
   auto forget = [&](const Entry& entry) {
     for (const std::string& key : entry.keys) Record::Remove(table, key);
   };
+  delivered_ = 0;
   bool first_answer = true;
   for (const std::string& code : order) {
     if (cancel != nullptr && cancel->load()) return "";
@@ -448,6 +449,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
     if (*answer == "Quantity Change Successful\n" ||
         answer->rfind("Quantity change failed -- invalid item name:", 0) == 0) {
       forget(entry);
+      ++delivered_;
       continue;
     }
     return *answer;
@@ -464,6 +466,7 @@ std::optional<std::string> LinkSession::NextDownloadQuery(const LinkSettings& se
 }
 
 std::string LinkSession::DownloadItems(const LinkSettings& settings) {
+  applied_.reset();
   std::optional<std::string> query = NextDownloadQuery(settings);
   if (!query) return "";
   const bool full = query->find("&sinceseconds=") == std::string::npos;
@@ -477,9 +480,8 @@ std::string LinkSession::DownloadItems(const LinkSettings& settings) {
   if (line != "Connection Accepted") return line;
   std::string_view list(text);
   list.remove_prefix(text.find('\n') + 1);
-  if (!ApplyItemList(folder_, list, full)) {
-    return "File download failed. The item list ends inside an item.";
-  }
+  applied_ = ApplyItemList(folder_, list, full);
+  if (!applied_) return "File download failed. The item list ends inside an item.";
   last_download_ = started;
   if (full) last_full_download_ = started;
   return "";

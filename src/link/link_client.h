@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/item_list.h"
 #include "link/link_settings.h"
 
 namespace zentil {
@@ -74,6 +75,11 @@ class LinkSession {
   // changes no item and keeps the sync times.
   std::string DownloadItems(const LinkSettings& settings);
 
+  // What the last run did: the stock changes the master took, and what the
+  // item list changed when one was applied.
+  int delivered() const { return delivered_; }
+  const std::optional<ItemListApplied>& applied() const { return applied_; }
+
   std::time_t last_download() const { return last_download_; }
   std::time_t last_full_download() const { return last_full_download_; }
   // The query the next download would send ("" when none is due yet).
@@ -82,6 +88,8 @@ class LinkSession {
  private:
   std::string folder_;
   LinkTimeouts timeouts_;
+  int delivered_ = 0;
+  std::optional<ItemListApplied> applied_;
   std::time_t last_download_ = 0;
   std::time_t last_full_download_ = 0;
 };

@@ -1,6 +1,8 @@
 // The inventory link on loopback: this program's server answering a client
-// session, a master that keeps stock (the test's own web server), a master
-// that never answers, and malformed requests.
+// session, two copies driven through zentilctl, a master that keeps stock
+// (the test's own web server), masters that never answer, cut their answers
+// short or trickle them, a relay that cuts the connection, idle connections
+// and malformed requests.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -33,6 +35,7 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -376,7 +379,7 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
   close(listener);
 }
 
-TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
+TEST_F(LinkTest, TwoCopiesThroughZentilctlServeAndLinkCommands) {
   SetOptions(master_, {false, "", "", "", "", true, "service key"});
   AddItem(master_, "SCONE", "Scone", 325, 1);
   const char* zentilctl = std::getenv("ZENTILCTL");
@@ -399,18 +402,43 @@ TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
   ASSERT_GT(n, 0);
   ASSERT_EQ(std::sscanf(line, "listening on port %d", &port), 1) << line;
 
+  // The till is a second copy too, driven through zentilctl.
   LinkSettings settings = TillSettings(port, "service key");
   SaveTill(settings);
-  LinkSession session(till_);
-  EXPECT_EQ(session.Run(), "");
+  const std::string till = "--folder '" + till_ + "' ";
+  testing::ProgramRun run = testing::RunZentilctl(till + "link-test");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Connection test successful.\n");
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Stock changes delivered: 0\nItems created: 1, updated: 0, removed: 0, skipped: 0\n"
+            "Update successful!\n");
   Record scone;
   ASSERT_TRUE(scone.Open(ItemsTablePath(till_), "SCONE"));
   EXPECT_EQ(scone.GetInt64(kItemValueField), 325);
+  run = testing::RunZentilctl(till + "link-locations");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zentilctl: link-locations: Location Request Failed: The server application has no "
+            "locations defined or does not support locations.\n");
 
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // With the master gone, a queued change is kept and the error ends the run.
+  DataFolder folder(till_);
+  ASSERT_TRUE(QueueStockChange(folder, "SCONE", -1));
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zentilctl: link-update: Unable to connect to 127.0.0.1 through port " +
+                         std::to_string(port) + ".\n");
+  EXPECT_EQ(QueuedChanges(till_).size(), 1u);
+  SaveTill({});
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.err, "zentilctl: link-update: the inventory link client is off in this business\n");
 }
 
 TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
