@@ -10,6 +10,7 @@
 #include "app/backup.h"
 #include "app/csv_import_command.h"
 #include "app/import_command.h"
+#include "app/link_commands.h"
 #include "app/report_command.h"
 #include "app/request_client.h"
 #include "app/restore.h"
@@ -64,6 +65,10 @@ constexpr char kUsage[] =
     "                               replace every business with the backup in DIR\n"
     "  serve [--manual] [--port N] [--address A]\n"
     "                               serve other tills' inventory link requests until stopped\n"
+    "  link-update                  send the queued stock changes to the master, then\n"
+    "                               download its item list (\"Update Now\")\n"
+    "  link-test                    test the connection to the master both ways\n"
+    "  link-locations               print the master's stock locations\n"
     "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
     "                               write the receipt of a stored sale (or refund) as PDF\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
@@ -508,6 +513,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
 
   using Handler =
       std::function<int(const Io&, const std::string&, const std::vector<std::string>&)>;
+  auto link = [](const char* name) {
+    return Handler(
+        [name](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+          return RunLinkCommand(name, folder, args, io.out, io.err);
+        });
+  };
   static const std::map<std::string, Handler> kRecordCommands = {
       {"get", Get},
       {"set", Set},
@@ -527,7 +538,10 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
        [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
          return RunCsvImportCommand(CsvImportKind::kStaff, DataFolder(folder), args, io.out,
                                     io.err);
-       }}};
+       }},
+      {"link-update", link("link-update")},
+      {"link-test", link("link-test")},
+      {"link-locations", link("link-locations")}};
   auto found = kRecordCommands.find(command);
   if (found == kRecordCommands.end()) {
     std::fprintf(err, "zentilctl: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);

@@ -48,7 +48,14 @@ std::string ItemListLine(const std::vector<std::string>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
     line += '"';
-    for (char c : fields[i]) {
+    const std::string& field = fields[i];
+    for (size_t j = 0; j < field.size(); ++j) {
+      char c = field[j];
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && j + 1 < field.size() && field[j + 1] == '\n') ++j;
+        line += ' ';
+        continue;
+      }
       if (c == '"') line += '"';
       line += c;
     }
@@ -57,35 +64,36 @@ std::string ItemListLine(const std::vector<std::string>& fields) {
   return line + "\r\n";
 }
 
-std::vector<std::string> SplitItemListLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  std::vector<std::string> fields;
+ItemListRead ReadItemListRecord(std::string_view& rest, std::vector<std::string>& fields) {
+  fields.clear();
+  if (rest.empty()) return ItemListRead::kEnd;
   std::string field;
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
+  for (size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
     if (quoted) {
-      if (c == '"') {
-        if (i + 1 < line.size() && line[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
+      if (c != '"') {
         field += c;
+      } else if (i + 1 < rest.size() && rest[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
       }
     } else if (c == '"') {
       quoted = true;
     } else if (c == ',') {
       fields.push_back(std::move(field));
       field.clear();
+    } else if (c == '\n' || (c == '\r' && i + 1 < rest.size() && rest[i + 1] == '\n')) {
+      fields.push_back(std::move(field));
+      rest.remove_prefix(i + (c == '\r' ? 2 : 1));
+      return ItemListRead::kRecord;
     } else {
       field += c;
     }
   }
-  fields.push_back(std::move(field));
-  return fields;
+  return ItemListRead::kBroken;
 }
 
 std::string BuildItemList(const std::string& folder, std::optional<long> since_seconds,
@@ -97,6 +105,11 @@ std::string BuildItemList(const std::string& folder, std::optional<long> since_s
   for (const auto& [key, modified] : RecordFiles(items)) {
     if (since_seconds && modified < now - *since_seconds) continue;
     if (!item.Open(items, key)) continue;
+    // Coupons stay here: a till would sell one as an item of its value.
+    if (item.GetInt(kItemTypeField, kItemTypeItem) == kItemTypeCoupon) {
+      item.Close();
+      continue;
+    }
     list += ItemListLine({key, "", FormatMoney(currency, item.GetInt64(kItemValueField)),
                           item.GetText(kItemDescriptionField),
                           item.GetInt(kItemTaxRateField) == 1 ? "1" : ""});
@@ -105,15 +118,22 @@ std::string BuildItemList(const std::string& folder, std::optional<long> since_s
   return list;
 }
 
-ItemListApplied ApplyItemList(const std::string& folder, std::istream& list, bool full) {
+std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::string_view list,
+                                             bool full) {
+  std::vector<std::string> fields;
+  // The whole list is read once before anything is written.
+  ItemListRead read;
+  for (std::string_view rest = list;
+       (read = ReadItemListRecord(rest, fields)) == ItemListRead::kRecord;) {
+  }
+  if (read == ItemListRead::kBroken) return std::nullopt;
+
   ItemListApplied applied;
   const CurrencyFormat currency = LoadCurrencyFormat(folder);
   const std::string items = ItemsTablePath(folder);
   std::unordered_set<std::string> listed;
-  std::string line;
-  while (std::getline(list, line)) {
-    std::vector<std::string> fields = SplitItemListLine(line);
-    if (fields.empty() || (fields.size() == 1 && fields[0].empty())) continue;
+  for (std::string_view rest = list; ReadItemListRecord(rest, fields) == ItemListRead::kRecord;) {
+    if (fields.size() == 1 && fields[0].empty()) continue;
     const std::string& code = fields[0];
     // A code from outside becomes a file name: the store's key gate decides.
     if (!IsValidKey(code)) {

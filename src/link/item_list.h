@@ -1,12 +1,12 @@
 // The item list the link exchanges ("itemsync.csv"): one quoted CSV line per
 // item with code, an empty column, the price as formatted money, the
 // description, "1" for the default tax and the tax code. The server builds it
-// from its Items table; the client applies it to its own. Any thread.
+// from the items (not the coupons) of its Items table; the client applies it
+// to its own. Any thread.
 #ifndef ZENTIL_LINK_ITEM_LIST_H_
 #define ZENTIL_LINK_ITEM_LIST_H_
 
 #include <ctime>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +14,17 @@
 
 namespace zentil {
 
-// Each field in double quotes (inner quotes doubled), joined by ",", ended by CR LF.
+// Each field in double quotes (inner quotes doubled), joined by ",", ended by
+// CR LF. A line break inside a field becomes a space, so every item is one line.
 std::string ItemListLine(const std::vector<std::string>& fields);
-// The fields of one line (CR LF or LF already removed or not); quotes undone.
-std::vector<std::string> SplitItemListLine(std::string_view line);
+
+// Reads the record at the start of `rest` into `fields` (quotes undone) and
+// moves `rest` past it. A quoted field runs on across line breaks, as in any
+// CSV file; a record ends at a line break (LF or CR LF) outside quotes.
+// kBroken: the text ends inside a quoted field or before the record's line
+// break, which is how a list cut short ends.
+enum class ItemListRead { kRecord, kEnd, kBroken };
+ItemListRead ReadItemListRecord(std::string_view& rest, std::vector<std::string>& fields);
 
 // The list of `folder`'s items; with `since_seconds`, only the items whose
 // file changed at or after `now` minus that many seconds.
@@ -31,8 +38,10 @@ struct ItemListApplied {
   int skipped = 0;  // lines whose code the store refuses as a key, or unwritable
 };
 // Creates (with Sync=1) or updates the listed items of `folder`. After a full
-// list, the items that carry Sync and were not listed are deleted.
-ItemListApplied ApplyItemList(const std::string& folder, std::istream& list, bool full);
+// list, the items that carry Sync and were not listed are deleted. A list
+// that is not whole (a record broken off) changes nothing: nullopt.
+std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::string_view list,
+                                             bool full);
 
 }  // namespace zentil
 

@@ -7,10 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -25,14 +25,13 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-LinkTimeouts& Timeouts() {
-  static LinkTimeouts timeouts;
-  return timeouts;
-}
 constexpr std::time_t kFullDownloadEvery = 86400;
 constexpr std::time_t kDownloadEvery = 900;
 constexpr auto kWorkerWait = std::chrono::milliseconds(900000);
 constexpr char kErrorSeparator[] = "\n";
+constexpr char kNoAnswer[] = "Server failed to respond to connection attempt.";
+// A master sends no more than this; 100,000 items take a few MB.
+constexpr size_t kMaxAnswerBytes = size_t{256} << 20;
 
 // "host" from an address given with or without a scheme.
 std::string Host(const std::string& address) {
@@ -50,15 +49,15 @@ int MillisLeft(Steady::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// A connected socket to host:port within the connect limit, or -1.
-int Connect(const std::string& host, int port) {
+// A connected socket to host:port within `seconds`, or -1.
+int Connect(const std::string& host, int port, int seconds) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
   int connected = -1;
-  auto deadline = Steady::now() + std::chrono::seconds(Timeouts().connect);
+  auto deadline = Steady::now() + std::chrono::seconds(seconds);
   for (addrinfo* a = found; a != nullptr && connected < 0; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
@@ -80,12 +79,158 @@ int Connect(const std::string& host, int port) {
   return connected;
 }
 
-// The body of an HTTP answer (the whole text when it has no status line).
-std::string Body(const std::string& answer) {
-  if (answer.rfind("HTTP/", 0) != 0) return answer;
-  size_t end = answer.find("\r\n\r\n");
-  return end == std::string::npos ? "" : answer.substr(end + 4);
-}
+// An HTTP answer as it arrives: whole once its Content-Length or the last
+// chunk of a chunked body has come; one without either (or without a status
+// line) is whole when the master closes the connection.
+class AnswerReader {
+ public:
+  void Add(const char* data, size_t n) {
+    raw_.append(data, n);
+    if (error_.empty() && !whole_) Look();
+  }
+  // The master closed the connection.
+  void Closed() {
+    if (error_.empty() && !whole_ && framing_ == Framing::kClose && head_end_ != kUnknown) {
+      body_ = raw_.substr(head_end_);
+      whole_ = true;
+    }
+    if (whole_ || !error_.empty()) return;
+    if (raw_.empty()) {
+      error_ = kNoAnswer;
+    } else if (framing_ == Framing::kLength) {
+      error_ = "The master closed the connection after " + Arrived() + " of the answer.";
+    } else {
+      error_ = "The master closed the connection before the end of the answer (" + Arrived() +
+               " arrived).";
+    }
+  }
+  void TimedOut(int seconds) {
+    if (whole_ || !error_.empty()) return;
+    error_ = raw_.empty() ? kNoAnswer
+                          : "The answer did not come whole within " + std::to_string(seconds) +
+                                " seconds (" + Arrived() + " arrived).";
+  }
+  bool done() const { return whole_ || !error_.empty(); }
+  bool whole() const { return whole_; }
+  bool empty() const { return raw_.empty(); }
+  const std::string& error() const { return error_; }
+  std::string TakeBody() { return std::move(body_); }
+
+ private:
+  enum class Framing { kClose, kLength, kChunked };
+  static constexpr size_t kUnknown = std::string::npos;
+
+  // "N bytes", or "N of M bytes" of an announced body.
+  std::string Arrived() const {
+    if (framing_ == Framing::kLength) {
+      return std::to_string(raw_.size() - head_end_) + " of " + std::to_string(length_) + " bytes";
+    }
+    return std::to_string(raw_.size()) + " bytes";
+  }
+
+  void Look() {
+    if (raw_.size() > kMaxAnswerBytes) {
+      error_ = "The answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB.";
+      return;
+    }
+    if (head_end_ == kUnknown && !ReadHead()) return;
+    if (framing_ == Framing::kLength && raw_.size() - head_end_ >= length_) {
+      body_ = raw_.substr(head_end_, length_);
+      whole_ = true;
+    } else if (framing_ == Framing::kChunked) {
+      ReadChunks();
+    }
+  }
+
+  // False while the head has not all arrived.
+  bool ReadHead() {
+    constexpr std::string_view kStatus = "HTTP/";
+    std::string_view start(raw_.data(), std::min(raw_.size(), kStatus.size()));
+    if (start != kStatus.substr(0, start.size())) {
+      head_end_ = 0;  // no status line: all of it is the body
+      return true;
+    }
+    if (raw_.size() < kStatus.size()) return false;
+    size_t end = raw_.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    head_end_ = end + 4;
+    std::string head = raw_.substr(0, end);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t at = 0;
+    while ((at = head.find("\r\n", at)) != std::string::npos) {
+      at += 2;
+      size_t line_end = std::min(head.find("\r\n", at), head.size());
+      std::string_view line(head.data() + at, line_end - at);
+      size_t colon = line.find(':');
+      if (colon == std::string_view::npos) continue;
+      std::string_view name = line.substr(0, colon);
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+      }
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+      }
+      if (name == "transfer-encoding" && value.find("chunked") != std::string_view::npos) {
+        framing_ = Framing::kChunked;
+      } else if (name == "content-length" && framing_ == Framing::kClose) {
+        auto [last, failed] = std::from_chars(value.data(), value.data() + value.size(), length_);
+        if (failed != std::errc() || last != value.data() + value.size() || value.empty()) {
+          error_ = "The answer's length is not a number.";
+          return false;
+        }
+        framing_ = Framing::kLength;
+      }
+    }
+    if (framing_ == Framing::kLength && length_ > kMaxAnswerBytes) {
+      error_ = "The answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB.";
+      return false;
+    }
+    chunk_at_ = head_end_;
+    return true;
+  }
+
+  // Decodes the chunks that have arrived whole.
+  void ReadChunks() {
+    while (true) {
+      size_t line_end = raw_.find("\r\n", chunk_at_);
+      if (line_end == std::string::npos) return;
+      size_t size = 0;
+      const char* first = raw_.data() + chunk_at_;
+      auto [last, failed] = std::from_chars(first, raw_.data() + line_end, size, 16);
+      if (failed != std::errc() || last == first ||
+          (last != raw_.data() + line_end && *last != ';') || size > kMaxAnswerBytes) {
+        error_ = "The answer's chunked body is malformed.";
+        return;
+      }
+      size_t data_at = line_end + 2;
+      if (size == 0) {
+        // The last chunk, then trailer lines up to an empty one.
+        if (raw_.compare(data_at, 2, "\r\n") == 0 ||
+            raw_.find("\r\n\r\n", line_end) != std::string::npos) {
+          whole_ = true;
+        }
+        return;
+      }
+      if (raw_.size() < data_at + size + 2) return;
+      if (raw_.compare(data_at + size, 2, "\r\n") != 0) {
+        error_ = "The answer's chunked body is malformed.";
+        return;
+      }
+      body_.append(raw_, data_at, size);
+      chunk_at_ = data_at + size + 2;
+    }
+  }
+
+  std::string raw_;
+  std::string body_;
+  Framing framing_ = Framing::kClose;
+  size_t head_end_ = kUnknown;
+  size_t length_ = 0;
+  size_t chunk_at_ = 0;
+  bool whole_ = false;
+  std::string error_;
+};
 
 std::string FirstLine(const std::string& text) {
   size_t end = text.find('\n');
@@ -108,8 +253,6 @@ std::string QuantityQuery(const LinkSettings& settings, const std::string& code,
 }
 
 }  // namespace
-
-void SetLinkTimeouts(const LinkTimeouts& timeouts) { Timeouts() = timeouts; }
 
 std::string UrlEncode(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -134,52 +277,69 @@ std::string UnableToConnect(const LinkSettings& settings) {
 std::optional<std::string> SendQuantityRequest(const LinkSettings& settings,
                                                const std::string& query) {
   httplib::Client client(Host(settings.server_address), settings.server_port);
-  client.set_connection_timeout(Timeouts().quantity, 0);
-  client.set_read_timeout(Timeouts().quantity, 0);
-  client.set_write_timeout(Timeouts().quantity, 0);
+  const int seconds = settings.timeouts.quantity;
+  client.set_connection_timeout(seconds, 0);
+  client.set_read_timeout(seconds, 0);
+  client.set_write_timeout(seconds, 0);
   httplib::Result result = client.Get(query.c_str());
   if (!result) return std::nullopt;
   return result->body;
 }
 
-std::optional<std::string> SendRawRequest(const LinkSettings& settings,
-                                          const std::string& path_and_query, bool item_list) {
-  const int answer_seconds = item_list ? Timeouts().item_list : Timeouts().locations;
+RawAnswer SendRawRequest(const LinkSettings& settings, const std::string& path_and_query,
+                         bool item_list) {
+  const LinkTimeouts& limits = settings.timeouts;
+  const int answer_seconds = item_list ? limits.item_list : limits.locations;
+  RawAnswer result;
   const std::string host = Host(settings.server_address);
-  int fd = Connect(host, settings.server_port);
-  if (fd < 0) return std::nullopt;
+  int fd = Connect(host, settings.server_port, limits.connect);
+  if (fd < 0) {
+    result.error = UnableToConnect(settings);
+    return result;
+  }
   const std::string request = "GET " + path_and_query + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
-  auto send_deadline = Steady::now() + std::chrono::seconds(Timeouts().send);
+  auto send_deadline = Steady::now() + std::chrono::seconds(limits.send);
   size_t sent = 0;
   while (sent < request.size()) {
     pollfd p{fd, POLLOUT, 0};
     if (poll(&p, 1, MillisLeft(send_deadline)) != 1) break;
     ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
   if (sent < request.size()) {
     close(fd);
-    return std::nullopt;
+    result.error = "Server failed to accept incoming transmission.";
+    return result;
   }
-  std::string answer;
+  AnswerReader answer;
   auto answer_deadline = Steady::now() + std::chrono::seconds(answer_seconds);
   char buffer[65536];
-  bool complete = false;
-  while (true) {
+  while (!answer.done()) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, MillisLeft(answer_deadline)) != 1) break;
+    int ready = poll(&p, 1, MillisLeft(answer_deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready != 1) {
+      answer.TimedOut(answer_seconds);
+      break;
+    }
     ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      complete = n == 0;
+      answer.Closed();
       break;
     }
-    answer.append(buffer, static_cast<size_t>(n));
+    answer.Add(buffer, static_cast<size_t>(n));
   }
   close(fd);
-  if (!complete && answer.empty()) return std::nullopt;
-  return Body(answer);
+  if (answer.whole()) {
+    result.body = answer.TakeBody();
+  } else {
+    result.error = answer.error();
+    result.cut = !answer.empty();
+  }
+  return result;
 }
 
 std::string TestQuantityLink(const LinkSettings& settings) {
@@ -194,26 +354,27 @@ std::string TestQuantityLink(const LinkSettings& settings) {
 }
 
 std::string TestItemLink(const LinkSettings& settings) {
-  std::optional<std::string> answer = SendRawRequest(
+  RawAnswer answer = SendRawRequest(
       settings, "/link-sync?auth=" + UrlEncode(settings.client_auth_key) + "&test=1", true);
-  if (!answer) return UnableToConnect(settings);
-  std::string line = FirstLine(*answer);
+  if (!answer.body) return answer.error;
+  std::string line = FirstLine(*answer.body);
   if (line == "Connection test successful." || line == "No New Items" ||
       line == "Connection Accepted") {
     return "";
   }
-  return line.empty() ? "Server failed to respond to connection attempt." : line;
+  return line.empty() ? kNoAnswer : line;
 }
 
 LocationsAnswer RequestLocations(const LinkSettings& settings) {
   LocationsAnswer result;
-  std::optional<std::string> answer =
+  RawAnswer raw =
       SendRawRequest(settings, "/link-locreq?auth=" + UrlEncode(settings.client_auth_key), false);
-  if (!answer) {
+  if (!raw.body) {
     result.error_title = "Location Request Failed";
-    result.error = UnableToConnect(settings);
+    result.error = raw.error;
     return result;
   }
+  const std::string* answer = &*raw.body;
   if (answer->rfind("Connection rejected", 0) == 0) {
     result.error_title = "Location Request Failed";
     result.error = FirstLine(*answer);
@@ -235,6 +396,7 @@ LocationsAnswer RequestLocations(const LinkSettings& settings) {
 
 std::string LinkSession::Run(const std::atomic<bool>* cancel) {
   LinkSettings settings = LoadLinkSettings(folder_);
+  settings.timeouts = timeouts_;
   std::string send_error = SendQueue(settings, cancel);
   std::string download_error = DownloadItems(settings);
   return Join(send_error, download_error);
@@ -266,6 +428,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
   auto forget = [&](const Entry& entry) {
     for (const std::string& key : entry.keys) Record::Remove(table, key);
   };
+  delivered_ = 0;
   bool first_answer = true;
   for (const std::string& code : order) {
     if (cancel != nullptr && cancel->load()) return "";
@@ -286,6 +449,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
     if (*answer == "Quantity Change Successful\n" ||
         answer->rfind("Quantity change failed -- invalid item name:", 0) == 0) {
       forget(entry);
+      ++delivered_;
       continue;
     }
     return *answer;
@@ -302,45 +466,24 @@ std::optional<std::string> LinkSession::NextDownloadQuery(const LinkSettings& se
 }
 
 std::string LinkSession::DownloadItems(const LinkSettings& settings) {
+  applied_.reset();
   std::optional<std::string> query = NextDownloadQuery(settings);
   if (!query) return "";
   const bool full = query->find("&sinceseconds=") == std::string::npos;
   const std::time_t started = CurrentClock().Now();
-  std::optional<std::string> answer = SendRawRequest(settings, *query, true);
-  if (!answer) return UnableToConnect(settings);
-  if (answer->empty()) return "Server failed to respond to connection attempt.";
-  std::string line = FirstLine(*answer);
+  RawAnswer answer = SendRawRequest(settings, *query, true);
+  if (!answer.body) return answer.cut ? "File download failed. " + answer.error : answer.error;
+  const std::string& text = *answer.body;
+  if (text.empty()) return kNoAnswer;
+  std::string line = FirstLine(text);
   if (line == "No New Items" || line == "Connection test successful.") return "";
   if (line != "Connection Accepted") return line;
-  // The list goes through a private temporary file, as large lists do not
-  // belong in memory twice; nobody else can open or replace it.
-  char path[] = "/tmp/zentil-itemsync-XXXXXX.csv";
-  int fd = mkstemps(path, 4);
-  if (fd < 0) return "File download failed.";
-  size_t body = answer->find('\n') + 1;
-  const char* data = answer->data() + body;
-  size_t left = answer->size() - body;
-  bool written = true;
-  while (left > 0) {
-    ssize_t n = write(fd, data, left);
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  close(fd);
-  answer->clear();
-  if (!written) {
-    unlink(path);
-    return "File download failed.";
-  }
+  std::string_view list(text);
+  list.remove_prefix(text.find('\n') + 1);
+  applied_ = ApplyItemList(folder_, list, full);
+  if (!applied_) return "File download failed. The item list ends inside an item.";
   last_download_ = started;
   if (full) last_full_download_ = started;
-  std::ifstream list(path, std::ios::binary);
-  ApplyItemList(folder_, list, full);
-  unlink(path);
   return "";
 }
 

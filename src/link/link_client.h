@@ -17,34 +17,32 @@
 #include <thread>
 #include <vector>
 
+#include "link/item_list.h"
 #include "link/link_settings.h"
 
 namespace zentil {
-
-// The time limits of the requests, in seconds. Tests shorten them; set them
-// before any request runs.
-struct LinkTimeouts {
-  int quantity = 20;   // the whole quantity request
-  int connect = 10;    // opening the connection of a raw request
-  int send = 20;       // sending a raw request
-  int item_list = 60;  // the item list's answer
-  int locations = 10;  // the locations' answer
-};
-void SetLinkTimeouts(const LinkTimeouts& timeouts);
 
 // Query values go out percent-encoded, so a code or key holding "&", "=" or a
 // space arrives as it was.
 std::string UrlEncode(std::string_view text);
 
-// The answer of a request, or nullopt when no answer came within the limits.
-// The quantity request (HTTP GET, 20 s limit).
+// The answer of a quantity request (HTTP GET within the quantity limit), or
+// nullopt when no answer came within it.
 std::optional<std::string> SendQuantityRequest(const LinkSettings& settings,
                                                const std::string& query);
-// A raw HTTP/1.0 GET of `path_and_query` (connect within 10 s, send within
-// 20 s, answer within 60 s for the item list or 10 s for locations); the body
-// of the answer.
-std::optional<std::string> SendRawRequest(const LinkSettings& settings,
-                                          const std::string& path_and_query, bool item_list);
+
+// The answer of a raw request: the body only when all of it arrived.
+struct RawAnswer {
+  std::optional<std::string> body;
+  std::string error;  // why not, as shown to the user
+  bool cut = false;   // part of the answer arrived, not all of it
+};
+// A raw HTTP/1.0 GET of `path_and_query` (connect, send and the whole answer
+// within the limits of `settings`; the item list's or the locations' answer
+// limit). The answer is whole when its Content-Length or the end of its
+// chunked body says so; one that gives neither ends when the master closes.
+RawAnswer SendRawRequest(const LinkSettings& settings, const std::string& path_and_query,
+                         bool item_list);
 
 // "Unable to connect to %s through port %d."
 std::string UnableToConnect(const LinkSettings& settings);
@@ -65,15 +63,22 @@ LocationsAnswer RequestLocations(const LinkSettings& settings);
 // item list, with the sync times it keeps between runs.
 class LinkSession {
  public:
-  explicit LinkSession(std::string folder) : folder_(std::move(folder)) {}
+  explicit LinkSession(std::string folder, LinkTimeouts timeouts = {})
+      : folder_(std::move(folder)), timeouts_(timeouts) {}
 
   // Steps 1 to 4 of a run; the joined error texts ("" when all went well).
   // `cancel` (may be null) stops the send early.
   std::string Run(const std::atomic<bool>* cancel = nullptr);
   // Sends the queue; the error text or "".
   std::string SendQueue(const LinkSettings& settings, const std::atomic<bool>* cancel);
-  // Pulls the item list when due; the error text or "".
+  // Pulls the item list when due; the error text or "". A failed download
+  // changes no item and keeps the sync times.
   std::string DownloadItems(const LinkSettings& settings);
+
+  // What the last run did: the stock changes the master took, and what the
+  // item list changed when one was applied.
+  int delivered() const { return delivered_; }
+  const std::optional<ItemListApplied>& applied() const { return applied_; }
 
   std::time_t last_download() const { return last_download_; }
   std::time_t last_full_download() const { return last_full_download_; }
@@ -82,6 +87,9 @@ class LinkSession {
 
  private:
   std::string folder_;
+  LinkTimeouts timeouts_;
+  int delivered_ = 0;
+  std::optional<ItemListApplied> applied_;
   std::time_t last_download_ = 0;
   std::time_t last_full_download_ = 0;
 };

@@ -18,6 +18,16 @@ inline constexpr char kServerPortField[] = "ServerPort";
 inline constexpr char kClientLocationField[] = "ClientLocation";
 inline constexpr char kServerAuthKeyField[] = "ServerAuthKey";
 
+// The time limits of the requests, in seconds. Tests shorten them through
+// the settings they pass.
+struct LinkTimeouts {
+  int quantity = 20;   // the whole quantity request
+  int connect = 10;    // opening the connection of a raw request
+  int send = 20;       // sending a raw request
+  int item_list = 60;  // the whole answer of the item list
+  int locations = 10;  // the whole answer of the locations
+};
+
 struct LinkSettings {
   bool client_enabled = false;
   std::string client_auth_key;
@@ -25,6 +35,7 @@ struct LinkSettings {
   int server_port = 0;
   std::string client_location;
   std::string server_auth_key;  // "" keeps the server side off
+  LinkTimeouts timeouts;        // not stored
 };
 LinkSettings LoadLinkSettings(const std::string& folder);
 

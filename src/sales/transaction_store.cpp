@@ -92,7 +92,9 @@ using StockChanges = std::vector<std::pair<std::string, double>>;
 // the files are synced together when it ends.
 bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes,
                        const std::string& keys_from = "") {
-  if (changes.empty()) return true;
+  // Only a link that is on sends the queue; without it the table would grow
+  // for ever and go out all at once when the link is switched on.
+  if (changes.empty() || !InventoryLinkEnabled(folder.path())) return true;
   std::string table = folder.Table(kSyncItemsTable);
   bool ok = true;
   int n = 0;

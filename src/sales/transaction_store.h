@@ -106,6 +106,8 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
 bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
                        bool is_refund);
 
+// Stock changes are queued only while the inventory link client is on; with
+// it off these write nothing.
 // One SyncItems record per line of `record` with the line's quantity (negated
 // when asked).
 void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate);

@@ -25,6 +25,7 @@
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
+#include "store/secure_text.h"
 #include "store/table.h"
 #include "support/test_env.h"
 
@@ -57,6 +58,11 @@ class TillKillTest : public testing::ZentilTest {
     settings.SetFlag(kAllowGiftCardsField, true);
     ASSERT_TRUE(settings.Flush());
     ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", kCardStart));
+    // Sales queue stock changes only for a link that is on.
+    Record options(OptionsRecordCipherKey());
+    options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
+    options.SetInt("ClientEnabled", 1);
+    ASSERT_TRUE(options.Flush());
     std::string sales;
     for (int i = 0; i < 400; ++i) {
       sales += "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\nnew\n";

@@ -1,20 +1,26 @@
 // The inventory link on loopback: this program's server answering a client
-// session, a master that keeps stock (the test's own web server), a master
-// that never answers, and malformed requests.
+// session, two copies driven through zentilctl, a master that keeps stock
+// (the test's own web server), masters that never answer, cut their answers
+// short or trickle them, a relay that cuts the connection, idle connections
+// and malformed requests.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "catalogue/item_record.h"
 #include "link/item_list.h"
@@ -22,10 +28,14 @@
 #include "link/link_page.h"
 #include "link/link_server.h"
 #include "link/link_settings.h"
+#include "money/currency_format.h"
 #include "money/data_folder.h"
+#include "money/number_format.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
@@ -56,12 +66,122 @@ void SetOptions(const std::string& folder, const LinkPageForm& form) {
   ASSERT_TRUE(SaveLinkPage(folder, form));
 }
 
-TEST(ItemListTest, LinesRoundTripQuotesAndCommas) {
+// A listening socket on loopback; its port.
+int ListenOnLoopback(int* port) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listener, 128) != 0) {
+    close(listener);
+    return -1;
+  }
+  socklen_t length = sizeof(address);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  *port = ntohs(address.sin_port);
+  return listener;
+}
+
+int ConnectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A master written for the test: every connection, once its request has
+// come, gets `answer` in pieces of `piece` bytes `pause` apart (all at once
+// when `piece` is 0), and is then closed.
+class FakeMaster {
+ public:
+  explicit FakeMaster(std::string answer, size_t piece = 0,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+      : answer_(std::move(answer)), piece_(piece == 0 ? answer_.size() : piece), pause_(pause) {
+    listener_ = ListenOnLoopback(&port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeMaster() {
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);  // wakes the accept
+    thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string request;
+      char buffer[4096];
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos &&
+             (n = recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      for (size_t at = 0; at < answer_.size() && !stopping_; at += piece_) {
+        if (at > 0) std::this_thread::sleep_for(pause_);
+        std::string_view part = std::string_view(answer_).substr(at, piece_);
+        if (send(fd, part.data(), part.size(), MSG_NOSIGNAL) <= 0) break;
+      }
+      close(fd);
+    }
+  }
+
+  std::string answer_;
+  size_t piece_;
+  std::chrono::milliseconds pause_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The records of a whole list; a broken one reads as {"<broken>"}.
+std::vector<std::vector<std::string>> ReadAll(std::string_view list) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> fields;
+  ItemListRead read;
+  while ((read = ReadItemListRecord(list, fields)) == ItemListRead::kRecord) {
+    records.push_back(fields);
+  }
+  if (read == ItemListRead::kBroken) records.push_back({"<broken>"});
+  return records;
+}
+
+TEST(ItemListTest, LinesRoundTripAndQuotedFieldsRunAcrossLines) {
+  using Records = std::vector<std::vector<std::string>>;
   std::string line = ItemListLine({"A1", "", "$1,234.50", "Mug \"large\", blue", "1"});
   EXPECT_EQ(line, "\"A1\",\"\",\"$1,234.50\",\"Mug \"\"large\"\", blue\",\"1\"\r\n");
-  EXPECT_EQ(SplitItemListLine(line),
-            (std::vector<std::string>{"A1", "", "$1,234.50", "Mug \"large\", blue", "1"}));
-  EXPECT_EQ(SplitItemListLine("x,\"y\""), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(ReadAll(line), (Records{{"A1", "", "$1,234.50", "Mug \"large\", blue", "1"}}));
+  // The server writes no line break inside a field.
+  EXPECT_EQ(ItemListLine({"S", "a\r\nb\nc\rd"}), "\"S\",\"a b c d\"\r\n");
+
+  const struct {
+    const char* what;
+    std::string list;
+    Records records;
+  } cases[] = {
+      {"plain fields and LF endings", "x,\"y\"\nz\n", {{"x", "y"}, {"z"}}},
+      {"a quoted line break stays in its field",
+       "\"SOUP\",\"\",\"$1.00\",\"Soup\r\nEVIL\",\"\",\"0.01\",\"1\"\r\n",
+       {{"SOUP", "", "$1.00", "Soup\r\nEVIL", "", "0.01", "1"}}},
+      {"no line break after the last record",
+       "\"A\",\"1\"\r\n\"B\",\"2\"",
+       {{"A", "1"}, {"<broken>"}}},
+      {"a quote never closed", "\"A\",\"1\r\n", {{"<broken>"}}},
+      {"a lone CR ends nothing", "\"A\",\"1\"\r", {{"<broken>"}}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.list), c.records) << c.what;
 }
 
 TEST(LinkSettingsTest, PageChecksInOrder) {
@@ -99,7 +219,6 @@ class LinkTest : public testing::ZentilTest {
     till_ = root() + "/till";
     DataFolder master(master_);
     DataFolder till(till_);
-    SetLinkTimeouts({});
   }
   LinkSettings TillSettings(int port, const std::string& key = "shop key & more") {
     LinkSettings settings;
@@ -245,25 +364,22 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
   ASSERT_EQ(listen(listener, 16), 0);
   socklen_t length = sizeof(address);
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  SetLinkTimeouts({1, 1, 1, 1, 1});
   LinkSettings settings = TillSettings(ntohs(address.sin_port));
   SaveTill(settings);
   DataFolder till(till_);
   ASSERT_TRUE(QueueStockChange(till, "TEA", -1));
-  LinkSession session(till_);
+  LinkSession session(till_, {1, 1, 1, 1, 1});
   auto started = std::chrono::steady_clock::now();
   std::string error = session.Run();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(error, "Unable to connect to 127.0.0.1 through port " +
                        std::to_string(settings.server_port) +
-                       ".\nUnable to connect to 127.0.0.1 "
-                       "through port " +
-                       std::to_string(settings.server_port) + ".");
+                       ".\nServer failed to respond to connection attempt.");
   EXPECT_EQ(QueuedChanges(till_).size(), 1u);
   close(listener);
 }
 
-TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
+TEST_F(LinkTest, TwoCopiesThroughZentilctlServeAndLinkCommands) {
   SetOptions(master_, {false, "", "", "", "", true, "service key"});
   AddItem(master_, "SCONE", "Scone", 325, 1);
   const char* zentilctl = std::getenv("ZENTILCTL");
@@ -286,18 +402,43 @@ TEST_F(LinkTest, ATillPullsItemsFromAnotherCopyRunningAsAService) {
   ASSERT_GT(n, 0);
   ASSERT_EQ(std::sscanf(line, "listening on port %d", &port), 1) << line;
 
+  // The till is a second copy too, driven through zentilctl.
   LinkSettings settings = TillSettings(port, "service key");
   SaveTill(settings);
-  LinkSession session(till_);
-  EXPECT_EQ(session.Run(), "");
+  const std::string till = "--folder '" + till_ + "' ";
+  testing::ProgramRun run = testing::RunZentilctl(till + "link-test");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Connection test successful.\n");
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Stock changes delivered: 0\nItems created: 1, updated: 0, removed: 0, skipped: 0\n"
+            "Update successful!\n");
   Record scone;
   ASSERT_TRUE(scone.Open(ItemsTablePath(till_), "SCONE"));
   EXPECT_EQ(scone.GetInt64(kItemValueField), 325);
+  run = testing::RunZentilctl(till + "link-locations");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zentilctl: link-locations: Location Request Failed: The server application has no "
+            "locations defined or does not support locations.\n");
 
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // With the master gone, a queued change is kept and the error ends the run.
+  DataFolder folder(till_);
+  ASSERT_TRUE(QueueStockChange(folder, "SCONE", -1));
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zentilctl: link-update: Unable to connect to 127.0.0.1 through port " +
+                         std::to_string(port) + ".\n");
+  EXPECT_EQ(QueuedChanges(till_).size(), 1u);
+  SaveTill({});
+  run = testing::RunZentilctl(till + "link-update");
+  EXPECT_EQ(run.err, "zentilctl: link-update: the inventory link client is off in this business\n");
 }
 
 TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
@@ -333,15 +474,246 @@ TEST_F(LinkTest, ThePageTestsBeforeSavingAndUpdatesOnRequest) {
 }
 
 TEST_F(LinkTest, HostileCodesFromAMasterAreSkipped) {
-  std::istringstream list(ItemListLine({"../../escape", "", "$1.00", "x", "1"}) +
-                          ItemListLine({"GOOD", "", "$2.00", "y", "", "3"}) +
-                          ItemListLine({"", "", "", ""}));
-  ItemListApplied applied = ApplyItemList(till_, list, true);
-  EXPECT_EQ(applied.created, 1);
-  EXPECT_EQ(applied.skipped, 2);
+  std::string list = ItemListLine({"../../escape", "", "$1.00", "x", "1"}) +
+                     ItemListLine({"GOOD", "", "$2.00", "y", "", "3"}) +
+                     ItemListLine({"", "", "", ""});
+  std::optional<ItemListApplied> applied = ApplyItemList(till_, list, true);
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->created, 1);
+  EXPECT_EQ(applied->skipped, 2);
   Record good;
   ASSERT_TRUE(good.Open(ItemsTablePath(till_), "GOOD"));
   EXPECT_EQ(good.GetInt(kItemTaxRateField), 3);
+}
+
+// Stands between a till and a master: passes the request on and at most
+// `limit` bytes of the answer back, then closes both connections.
+class Relay {
+ public:
+  explicit Relay(int master_port) : master_port_(master_port) {
+    listener_ = ListenOnLoopback(&port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Relay() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+  std::atomic<size_t> limit{SIZE_MAX};
+
+ private:
+  void Serve() {
+    while (true) {
+      int till = accept(listener_, nullptr, nullptr);
+      if (till < 0) return;
+      int master = ConnectTo(master_port_);
+      char buffer[4096];
+      ssize_t n;
+      std::string request;
+      while (request.find("\r\n\r\n") == std::string::npos &&
+             (n = recv(till, buffer, sizeof(buffer), 0)) > 0) {
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      send(master, request.data(), request.size(), MSG_NOSIGNAL);
+      size_t passed = 0;
+      while (passed < limit && (n = recv(master, buffer, sizeof(buffer), 0)) > 0) {
+        size_t part = std::min(static_cast<size_t>(n), limit - passed);
+        if (send(till, buffer, part, MSG_NOSIGNAL) <= 0) break;
+        passed += part;
+      }
+      close(master);
+      close(till);
+    }
+  }
+
+  int master_port_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(LinkTest, TwoCopiesStayInStepThroughACutConnection) {
+  SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
+  constexpr int kItems = 200;
+  for (int i = 0; i < kItems; ++i) {
+    AddItem(master_, "I" + std::to_string(i), "Item " + std::to_string(i), 250, 1);
+    AddItem(till_, "I" + std::to_string(i), "Item " + std::to_string(i), 100, 0, true);
+  }
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  Relay relay(server.port());
+  SaveTill(TillSettings(relay.port()));
+  auto till_items = [&] {
+    int count = 0, new_price = 0;
+    Record item;
+    for (RecordEnumerator walk(ItemsTablePath(till_), item); walk.Next(); ++count) {
+      if (item.GetInt64(kItemValueField) == 250 && item.GetInt(kItemTaxRateField) == 1) {
+        ++new_price;
+      }
+    }
+    return std::make_pair(count, new_price);
+  };
+
+  LinkSession session(till_);
+  relay.limit = 3000;  // about half of the list
+  EXPECT_NE(session.Run().find("File download failed. The master closed the connection after"),
+            std::string::npos);
+  EXPECT_EQ(till_items(), std::make_pair(kItems, 0));
+
+  relay.limit = SIZE_MAX;
+  EXPECT_EQ(session.Run(), "");
+  EXPECT_EQ(till_items(), std::make_pair(kItems, kItems));
+  server.Stop();
+}
+
+// A master's list: 20 items at a new price, 999.
+std::string MastersList(const std::string& folder) {
+  const std::string price = FormatMoney(LoadCurrencyFormat(folder), 999);
+  std::string list;
+  for (int i = 0; i < 20; ++i) {
+    list += ItemListLine({"T" + std::to_string(i), "", price, "Tea " + std::to_string(i), "1"});
+  }
+  return list;
+}
+
+std::string Chunked(std::string_view body, bool last_chunk) {
+  std::string out;
+  for (size_t at = 0; at < body.size(); at += 100) {
+    std::string_view part = body.substr(at, 100);
+    char size[16];
+    std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
+    out += size;
+    out += part;
+    out += "\r\n";
+  }
+  return last_chunk ? out + "0\r\n\r\n" : out;
+}
+
+TEST_F(LinkTest, ADownloadCutShortChangesNothingAndKeepsTheSyncTime) {
+  const std::string body = "Connection Accepted\n" + MastersList(master_);
+  const std::string length_head =
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const size_t line_end = body.find("\r\n", body.size() / 2) + 2;
+  const size_t inside_line = line_end - 5;
+  const struct {
+    const char* what;
+    std::string answer;
+    size_t piece;
+    std::string error;  // how the error begins; "" when the list arrives whole
+  } cases[] = {
+      {"announced length, closed inside a line", length_head + body.substr(0, inside_line), 0,
+       "File download failed. The master closed the connection after " +
+           std::to_string(inside_line) + " of " + std::to_string(body.size()) + " bytes"},
+      {"announced length, closed at a line's end", length_head + body.substr(0, line_end), 0,
+       "File download failed. The master closed the connection after"},
+      {"chunked, closed before the last chunk", chunked_head + Chunked(body, false), 0,
+       "File download failed. The master closed the connection before the end"},
+      {"no length, closed inside a line", "HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, inside_line),
+       0, "File download failed. The item list ends inside an item."},
+      {"trickled past the answer limit", length_head + body, 16,
+       "File download failed. The answer did not come whole within 1 seconds"},
+      {"announced length, whole", length_head + body, 0, ""},
+      {"chunked, whole", chunked_head + Chunked(body, true), 0, ""},
+      {"no length, whole", "HTTP/1.0 200 OK\r\n\r\n" + body, 0, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string till = root() + "/till" + std::to_string(++n);
+    DataFolder folder(till);
+    for (int i = 0; i < 20; ++i) AddItem(till, "T" + std::to_string(i), "Old", 100, 0, true);
+    FakeMaster master(c.answer, c.piece, std::chrono::milliseconds(100));
+    LinkSettings settings = TillSettings(master.port());
+    settings.timeouts.item_list = 1;
+    LinkSession session(till);
+    std::string error = session.DownloadItems(settings);
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    EXPECT_EQ(error.empty(), c.error.empty()) << error;
+    // A failed download leaves every item as it was and asks for all again.
+    for (int i = 0; i < 20; ++i) {
+      Record item;
+      ASSERT_TRUE(item.Open(ItemsTablePath(till), "T" + std::to_string(i)));
+      EXPECT_EQ(item.GetInt64(kItemValueField), c.error.empty() ? 999 : 100);
+      EXPECT_EQ(item.GetInt(kItemTaxRateField), c.error.empty() ? 1 : 0);
+    }
+    EXPECT_EQ(session.last_download() == 0, !c.error.empty());
+    EXPECT_EQ(session.NextDownloadQuery(settings).has_value(), !c.error.empty());
+  }
+}
+
+TEST_F(LinkTest, TheMasterSendsItemsOnlyEachOnOneLine) {
+  SetOptions(master_, {false, "", "", "", "", true, "shop key & more"});
+  const std::string hostile = "Soup of the day\r\nEVIL\",\"\",\"0.01\",\"injected\",\"1";
+  AddItem(master_, "SOUP", hostile, 450, 1);
+  Record coupon;
+  coupon.OpenOrNew(ItemsTablePath(master_), "CPN");
+  coupon.SetInt(kItemTypeField, kItemTypeCoupon);
+  coupon.SetInt64(kItemValueField, 500);
+  coupon.SetDouble(kItemDiscountField, 5);
+  ASSERT_TRUE(coupon.Flush());
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  SaveTill(TillSettings(server.port()));
+  LinkSession session(till_);
+  EXPECT_EQ(session.Run(), "");
+  server.Stop();
+
+  Record soup;
+  ASSERT_TRUE(soup.Open(ItemsTablePath(till_), "SOUP"));
+  EXPECT_EQ(soup.GetText(kItemDescriptionField),
+            "Soup of the day EVIL\",\"\",\"0.01\",\"injected\",\"1");
+  EXPECT_EQ(soup.GetInt(kItemTaxRateField), 1);
+  EXPECT_EQ(soup.GetInt64(kItemValueField), 450);
+  std::vector<std::string> keys;
+  for (const auto& entry : std::filesystem::directory_iterator(ItemsTablePath(till_))) {
+    keys.push_back(entry.path().stem().string());
+  }
+  EXPECT_EQ(keys, std::vector<std::string>{"SOUP"});
+
+  // A master that writes the line break raw cannot make an item of it either.
+  std::string raw =
+      "\"SOUP\",\"\",\"$4.50\",\"Soup of the day\r\nEVIL\"\",\"\"\"\",\"\"0.01\"\","
+      "\"\"injected\"\",\"\"1\",\"1\"\r\n";
+  std::optional<ItemListApplied> applied = ApplyItemList(till_, raw, true);
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->created + applied->updated, 1);
+  EXPECT_FALSE(Record::Exists(ItemsTablePath(till_), "EVIL"));
+  ASSERT_TRUE(soup.Open(ItemsTablePath(till_), "SOUP"));
+  EXPECT_EQ(soup.GetInt(kItemTaxRateField), 1);
+}
+
+TEST_F(LinkTest, IdleConnectionsNeitherStallTheServerNorStayOpen) {
+  SetOptions(master_, {false, "", "", "", "", true, "k"});
+  LinkServer server(master_);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) {
+    int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    send(fd, "GET /link-sync?auth=k", 21, MSG_NOSIGNAL);  // and never the rest
+    idle.push_back(fd);
+  }
+  LinkSettings settings;
+  settings.client_auth_key = "k";
+  settings.server_address = "127.0.0.1";
+  settings.server_port = server.port();
+  settings.timeouts.item_list = 5;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(TestItemLink(settings), "");
+  // The answer itself takes milliseconds; the bound leaves room for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+
+  // Within a few seconds the server has closed every idle connection.
+  for (int fd : idle) {
+    pollfd polled{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&polled, 1, 4000), 1);
+    char byte;
+    EXPECT_LE(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+  }
+  server.Stop();
 }
 
 TEST_F(LinkTest, MalformedRequestsNeverStopTheServer) {

@@ -20,6 +20,7 @@
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
+#include "store/secure_text.h"
 #include "store/table.h"
 #include "support/test_business.h"
 #include "support/test_env.h"
@@ -546,6 +547,10 @@ TEST_F(PaidSaleSafetyTest, ADebitWhoseSaleNeverArrivedIsGivenBackAtTheNextStart)
 }
 
 TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
+  Record options(OptionsRecordCipherKey());
+  options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
+  options.SetInt("ClientEnabled", 1);
+  ASSERT_TRUE(options.Flush());
   auto till = Till();
   till->AddItemByCode("ABC");
   PaymentSession session = till->BeginPayment(nullptr, {});

@@ -348,7 +348,15 @@ TEST_F(TransactionStoreTest, ConfirmVoidAsksOnlyForAnUnpaidSaleWithLines) {
             "transaction? | Void transaction | Cancel");
 }
 
-TEST_F(TransactionStoreTest, StockQueueForANewSaleAndForAnEdit) {
+TEST_F(TransactionStoreTest, StockQueueForANewSaleAndForAnEditOnlyWithTheLinkOn) {
+  // With the link off nothing is queued, so nothing piles up for later.
+  Transaction unlinked;
+  unlinked.lines = {Item("A", 100, 1, "None")};
+  ASSERT_TRUE(SavePaidSale(folder(), unlinked, Cash(100)));
+  FinishSaleFollowUps();
+  EXPECT_TRUE(StockQueue().empty());
+
+  SetLinkEnabled(true);
   Transaction sale;
   sale.lines = {Item("A", 100, 2, "None"), Item("B", 100, 1, "None"), Item("A", 100, 0.5, "None")};
   ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(250)));
