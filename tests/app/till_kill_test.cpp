@@ -18,6 +18,7 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "people/password.h"
 #include "people/staff.h"
@@ -207,6 +208,14 @@ TEST_F(TillKillTest, AFailingFolderSyncNeitherChargesTwiceNorHidesASale) {
     stored_before = stored;
   }
   EXPECT_GT(warned, 0) << "no failed sync came while the sale was stored";
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(LogFolder())) {
+    log += testing::ReadFile(file.path().string());
+  }
+  EXPECT_NE(log.find(" Disk warning: the data was written but could not be synced to the disk "
+                     "(Input/output error): " +
+                     DataFolder(data_folder()).transactions_path() + ". It may be lost"),
+            std::string::npos);
 }
 
 // The first write of the thread that queues a sale's stock changes fails with
