@@ -158,13 +158,14 @@ class Till {
   }
 
   // End of input: an open payment gives its gift-card money back, and an
-  // unfinished sale is voided as the desktop does on closing.
+  // unfinished sale is voided as the desktop does on closing, except that
+  // nobody chose to void a sale opened from a draft: its draft stays.
   void Finish() {
     if (session_) {
       session_->Abandon();
       CloseSession();
     }
-    if (screen_.sale().HasLines() && screen_.Changeable()) screen_.Void();
+    screen_.SetAside();
   }
 
  private:
@@ -255,7 +256,7 @@ class Till {
     if (command == "open-draft") {
       if (!can.open_draft) return unavailable();
       if (!screen_.ConfirmOpenDraft()) return true;
-      if (!screen_.OpenDraft(rest)) return Refuse("no draft \"" + rest + "\"");
+      if (!screen_.OpenDraft(rest)) return Refuse("draft \"" + rest + "\" not opened");
       return true;
     }
     if (command == "new") {

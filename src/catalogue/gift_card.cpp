@@ -54,6 +54,13 @@ bool AdjustBalance(const std::string& folder, const std::string& code, Money del
   });
 }
 
+// What the card holds for the payment `hold`; 0 when nothing (or no card).
+Money HeldAmount(const std::string& folder, const std::string& code, const std::string& hold) {
+  Record card;
+  if (!IsValidKey(code) || !card.Open(GiftCardsTable(folder), code)) return 0;
+  return card.GetInt64(HoldField(hold));
+}
+
 }  // namespace
 
 std::string GiftCardLineDescription(const std::string& code) { return "Gift Card: " + code; }
@@ -128,8 +135,21 @@ GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std:
   if (tendered <= 0) return result;
   // The spend is refused when another till took from the card since it was
   // read; the card is then read and checked again (a few times: a card that
-  // cannot be written at all is reported as not found).
+  // cannot be written at all is reported as not found). Each retry first
+  // looks for its own debit: the payment's hold grown by the amount means the
+  // spend was stored after all, and spending again would take it twice.
+  const Money held_before = hold.empty() ? 0 : HeldAmount(folder, code, hold);
+  Money tried = 0;
+  auto stored_after_all = [&] {
+    if (tried <= 0 || hold.empty() || HeldAmount(folder, code, hold) != held_before + tried) {
+      return false;
+    }
+    result.applied = true;
+    result.amount = tried;
+    return true;
+  };
   for (int attempt = 0; attempt < 5; ++attempt) {
+    if (stored_after_all()) return result;
     const std::optional<GiftCard> card = OpenGiftCard(folder, code);
     if (!card) {
       result.message = kNoCardMessage;
@@ -150,12 +170,14 @@ GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std:
       }
       amount = card->available_amount;
     }
+    tried = amount;
     if (SpendGiftCard(folder, code, amount, hold)) {
       result.applied = true;
       result.amount = amount;
       return result;
     }
   }
+  if (stored_after_all()) return result;
   result.message = kNoCardMessage;
   return result;
 }

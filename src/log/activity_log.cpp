@@ -34,6 +34,15 @@ LogState& State() {
   return state;
 }
 
+// Disk warnings of the record files land here as errors wherever this log is
+// linked in: the log is where the shop looks for what went wrong with its data.
+[[maybe_unused]] const bool kDiskWarningsLogged = [] {
+  SetDiskWarningHandler([](const std::string& path, int error) {
+    WriteLog(DiskWarningText(path, error), kLogError);
+  });
+  return true;
+}();
+
 // One attempt at opening the day's file for appending under an exclusive
 // lock. The Logs folder is writable by the whole group, so a name there is
 // never followed as a link and only a regular file is written to. A file this

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -21,6 +23,29 @@ namespace zentil {
 namespace {
 
 std::atomic<bool> g_durable{true};
+std::atomic<unsigned long long> g_disk_warnings{0};
+
+std::mutex& DiskWarningMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// A function-local object, so a handler installed while other files are
+// being initialised finds it made.
+DiskWarningHandler& DiskWarningSink() {
+  static DiskWarningHandler handler;
+  return handler;
+}
+
+void ReportDiskWarning(const std::string& path, int error) {
+  ++g_disk_warnings;
+  DiskWarningHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(DiskWarningMutex());
+    handler = DiskWarningSink();
+  }
+  if (handler) handler(path, error);
+}
 
 void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -297,8 +322,17 @@ bool SyncFolder(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0;
+  int error = errno;
   close(fd);
+  errno = error;
   return ok;
+}
+
+// A sync after the rename: a failure is a disk warning, not a failed write.
+bool SyncFolderOrWarn(const std::string& folder) {
+  if (SyncFolder(folder)) return true;
+  ReportDiskWarning(folder, errno);
+  return false;
 }
 
 // Writes `bytes` to a new temporary file in `folder`, synced when `sync`.
@@ -348,8 +382,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool d
     unlink(temp.c_str());
     return false;
   }
-  // The rename itself lasts once the folder is synced.
-  return !sync_now || SyncFolder(folder);
+  // The rename itself lasts once the folder is synced; from here on the
+  // write is done whatever the sync says.
+  if (sync_now) SyncFolderOrWarn(folder);
+  return true;
 }
 
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable) {
@@ -362,7 +398,7 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
     unlink(temp.c_str());
     return {false, error};
   }
-  if (sync_now && !SyncFolder(folder)) return {false, errno};
+  if (sync_now) SyncFolderOrWarn(folder);
   return {true, 0};
 }
 
@@ -397,7 +433,10 @@ bool SyncBatch::Sync() {
     bool ok = true;
     for (const std::string& folder : folders) {
       int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      ok = fd >= 0 && syncfs(fd) == 0 && ok;
+      if (fd < 0 || syncfs(fd) != 0) {
+        ReportDiskWarning(folder, errno);
+        ok = false;
+      }
       if (fd >= 0) close(fd);
     }
     files_.clear();
@@ -409,11 +448,14 @@ bool SyncBatch::Sync() {
   for (const std::string& file : files_) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
-      ok = fdatasync(fd) == 0 && ok;
+      if (fdatasync(fd) != 0) {
+        ReportDiskWarning(file, errno);
+        ok = false;
+      }
       close(fd);
     }
   }
-  for (const std::string& folder : folders) ok = SyncFolder(folder) && ok;
+  for (const std::string& folder : folders) ok = SyncFolderOrWarn(folder) && ok;
   files_.clear();
   return ok;
 }
@@ -422,6 +464,19 @@ bool SyncBatch::Defer(const std::string& file) {
   if (t_batch == nullptr) return false;
   t_batch->files_.push_back(file);
   return true;
+}
+
+void SetDiskWarningHandler(DiskWarningHandler handler) {
+  std::lock_guard<std::mutex> lock(DiskWarningMutex());
+  DiskWarningSink() = std::move(handler);
+}
+
+unsigned long long DiskWarningCount() { return g_disk_warnings; }
+
+std::string DiskWarningText(const std::string& path, int error) {
+  return "Disk warning: the data was written but could not be synced to the disk (" +
+         std::string(std::strerror(error)) + "): " + path +
+         ". It may be lost if the power fails; check the disk.";
 }
 
 void SetDurableWrites(bool durable) { g_durable = durable; }

@@ -93,13 +93,30 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms);
 // Writes `bytes` to a temporary file beside `path`, syncs it when `durable`,
 // and renames it over `path`, so the file is either as it was or complete;
 // a durable write then syncs the folder so the rename lasts too. The caller
-// keeps holding the lock on the old file until this returns.
+// keeps holding the lock on the old file until this returns. True once the
+// rename happened: a folder sync that fails after it is a disk warning (see
+// below), never a failed write, since the new contents are what every reader
+// sees and writing them again could apply a change twice.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
 
 // Creates `path` holding `bytes`, whole or not at all: a temporary file is
 // written (and synced when `durable`) and then given the name, which fails
 // with EEXIST when the name is taken, so no one ever sees a partial file.
+// Done once the name is given, as for ReplaceFileContents.
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable);
+
+// A disk warning: a write that is done (its file has its name) but whose
+// sync to the disk failed, so the disk may lose it if the power fails. Each
+// one is counted and handed to the handler (the activity log installs one);
+// `path` is the file or folder whose sync failed. The handler runs on the
+// writing thread and must not write records itself.
+using DiskWarningHandler = std::function<void(const std::string& path, int error)>;
+void SetDiskWarningHandler(DiskWarningHandler handler);
+// Disk warnings so far in this process: a screen compares the count before
+// and after an operation to tell its user.
+unsigned long long DiskWarningCount();
+// The log text of a disk warning.
+std::string DiskWarningText(const std::string& path, int error);
 
 // A save killed between writing its temporary file and renaming it leaves the
 // temporary file behind. Removes `name` in the open directory `dir_fd` when it
@@ -132,7 +149,8 @@ class SyncBatch {
   SyncBatch(const SyncBatch&) = delete;
   SyncBatch& operator=(const SyncBatch&) = delete;
 
-  // Syncs what was noted so far; false when a sync failed.
+  // Syncs what was noted so far; false when a sync failed (each failure is
+  // also a disk warning: the files are written).
   bool Sync();
 
   // Whether a batch is open on this thread; if so, remembers `file` as one

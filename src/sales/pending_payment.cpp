@@ -83,6 +83,15 @@ bool Write(const std::string& folder, const std::string& token,
   return record.Flush();
 }
 
+// Whether the sale the record names was stored with this payment.
+bool SaleArrived(const std::string& folder, const Record& record, const std::string& token) {
+  const std::string sale_code = record.GetText(kSaleField);
+  Record sale;
+  return !sale_code.empty() && IsValidKey(sale_code) &&
+         sale.Open(TablePath(folder, kTransactionsTable), sale_code) &&
+         sale.GetText(kPaymentTokenField) == token;
+}
+
 }  // namespace
 
 std::string NewPaymentToken() {
@@ -116,6 +125,9 @@ void FinishPendingPayment(const std::string& folder, const std::string& token, b
   if (!IsValidKey(token)) return;
   Record record;
   if (!record.Open(Table(folder), token)) return;
+  // A sale that is there was stored, whatever its writer was told: its
+  // cards keep what they paid.
+  if (!stored) stored = SaleArrived(folder, record, token);
   // A hold that cannot be released now stays with the record for the next
   // recovery; a record whose holds all ended goes.
   bool all_released = true;
@@ -155,11 +167,7 @@ int RecoverPendingPayments(const DataFolder& folder) {
         ProcessStart(pid) == started) {
       continue;
     }
-    std::string sale_code = record.GetText(kSaleField);
-    Record sale;
-    bool arrived = !sale_code.empty() && IsValidKey(sale_code) &&
-                   sale.Open(folder.transactions_path(), sale_code) &&
-                   sale.GetText(kPaymentTokenField) == token;
+    bool arrived = SaleArrived(folder.path(), record, token);
     for (const std::string& card : CardsOf(record)) {
       Money given = ReleaseGiftCardHold(folder.path(), card, token, !arrived);
       if (given > 0) {

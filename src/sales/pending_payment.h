@@ -30,7 +30,8 @@ bool NotePendingCard(const std::string& folder, const std::string& token, const 
 bool NotePendingSale(const std::string& folder, const std::string& token,
                      const std::string& sale_code);
 // The payment is over: the holds on its cards end, giving the amounts back
-// when the sale was not `stored`, and the record goes.
+// when the sale was not `stored` (a sale found under the code noted for it
+// counts as stored whatever the caller was told), and the record goes.
 void FinishPendingPayment(const std::string& folder, const std::string& token, bool stored);
 
 // Gives back the debits of payments whose process is gone and whose sale never

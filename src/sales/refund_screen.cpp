@@ -13,6 +13,7 @@
 #include "money/tax_settings.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/shared_file.h"
 #include "platform/text.h"
 #include "sales/numbering.h"
 #include "sales/sale_screen.h"
@@ -760,6 +761,7 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   for (const RecordField& field : record.raw_fields()) {
     if (!field.deleted) fields.push_back(field);
   }
+  const unsigned long long disk_warnings = DiskWarningCount();
   const std::string code = StoreNewRefund(folder_, fields);
   if (code.empty()) {
     record.Discard();
@@ -769,6 +771,7 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
                    PromptIcon::kError);
     return false;
   }
+  if (DiskWarningCount() != disk_warnings) TellStoredWithDiskWarning(prompter_, code, true);
   if (queue_stock) QueueStockChanges(folder_, record, false);
   record.Discard();
   const std::string today = DayText(DayOf(now));

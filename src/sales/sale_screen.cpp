@@ -15,6 +15,7 @@
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "platform/shared_file.h"
 #include "platform/text.h"
 #include "platform/utf16.h"
 #include "sales/numbering.h"
@@ -93,7 +94,7 @@ void SaleScreen::AdoptSalesperson() {
 bool SaleScreen::LogOff() {
   if (mode_ == SaleScreenMode::kSale) {
     if (!ConfirmVoid(sale_, prompter_)) return false;
-    ClearSale(sale_, Changeable());
+    VoidSale(folder_, sale_, Changeable());
     sale_.customer_key.clear();
     selected_.clear();
   }
@@ -675,6 +676,7 @@ PaymentSession SaleScreen::BeginPayment(CardCharger* charger,
 }
 
 bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
+  const unsigned long long disk_warnings = DiskWarningCount();
   if (!SavePaidSale(folder_, sale_, outcome)) {
     // Nothing of the sale was stored: its gift-card debits go back, so paying
     // again spends each card once.
@@ -698,6 +700,7 @@ bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
     WriteLog("The paid sale could not be stored.", kLogError);
     return false;
   }
+  if (DiskWarningCount() != disk_warnings) TellStoredWithDiskWarning(prompter_, sale_.code, false);
   selected_.clear();
   // The paid sale cannot be changed any more: its stored taxes are shown.
   RecomputeSaleTotals(folder_, sale_, Changeable());
@@ -711,7 +714,20 @@ bool SaleScreen::NewTransaction() {
 }
 
 void SaleScreen::Void() {
-  ClearSale(sale_, Changeable());
+  VoidSale(folder_, sale_, Changeable());
+  sale_.customer_key.clear();
+  selected_.clear();
+  AdoptSalesperson();
+  RecomputeSaleTotals(folder_, sale_, Changeable());
+}
+
+void SaleScreen::SetAside() {
+  if (sale_.opened_draft.empty()) {
+    if (sale_.HasLines() && Changeable()) Void();
+    return;
+  }
+  WriteLog("Draft transaction kept as it was. Draft transaction code: " + sale_.opened_draft);
+  ClearSale(sale_, false);
   sale_.customer_key.clear();
   selected_.clear();
   AdoptSalesperson();
@@ -740,7 +756,30 @@ bool SaleScreen::ConfirmOpenDraft() { return zentil::ConfirmOpenDraft(sale_, pro
 
 bool SaleScreen::OpenDraft(const std::string& code) {
   if (mode_ != SaleScreenMode::kSale) return false;
-  if (!zentil::OpenDraft(folder_, code, sale_, Changeable())) return false;
+  Transaction draft;
+  const DraftRead read = ReadDraft(folder_, code, &draft);
+  if (read == DraftRead::kMissing) return false;
+  // A draft that cannot be read, or holds what no sale can, is left as it is.
+  if (read == DraftRead::kUnreadable || !FitsMoneyCap(folder_, draft)) {
+    prompter_.Tell("Open Draft",
+                   "The draft " + code +
+                       " could not be read, so it was not opened. It is kept among the drafts "
+                       "as it is.",
+                   PromptIcon::kError);
+    WriteLog("Draft transaction could not be read. Draft transaction code: " + code, kLogError);
+    return false;
+  }
+  // The salesperson agreed to void the sale on screen before choosing; the
+  // draft that sale came from goes, unless it is the one opened again.
+  if (sale_.opened_draft == code) sale_.opened_draft.clear();
+  VoidSale(folder_, sale_, Changeable());
+  WriteLog("Draft transaction opened. Draft transaction Code: " + code);
+  sale_.lines = std::move(draft.lines);
+  sale_.salesperson_key = draft.salesperson_key;
+  sale_.salesperson_name = draft.salesperson_name;
+  sale_.customer_key = draft.customer_key;
+  sale_.shipping = draft.shipping;
+  sale_.opened_draft = code;
   selected_.clear();
   if (sale_.salesperson_key.empty()) {
     sale_.salesperson_key = staff_key_;

@@ -191,8 +191,13 @@ class SaleScreen {
   // clears. False when the user kept the sale.
   bool NewTransaction();
   // Clears the screen without the question (after the main window asked it
-  // before logging off, exiting or backing up).
+  // before logging off, exiting or backing up); a draft the sale was opened
+  // from is deleted.
   void Void();
+  // Ends the session with nobody left to ask (a till's input ran out): an
+  // unfinished sale is voided, but one opened from a draft only leaves the
+  // screen, and its draft stays as it was.
+  void SetAside();
   // "Save As Draft": asks, saves and clears. True when saved.
   bool SaveAsDraft();
   // Stores the sale as a draft (a new draft code, or its own draft rewritten)
@@ -200,7 +205,10 @@ class SaleScreen {
   // False when nothing was stored.
   bool KeepAsDraft();
   // "Open Draft": the question before the list of drafts, then the chosen
-  // draft. OpenDraft is false when there is no such draft.
+  // draft, a new sale that keeps its draft stored until it is paid, saved as
+  // a draft again or voided. OpenDraft is false when there is no such draft,
+  // or (after a message box) when the draft cannot be read; the screen is
+  // then left as it was.
   bool ConfirmOpenDraft();
   bool OpenDraft(const std::string& code);
   // "View Receipt"/"Print Receipt" of an unsaved sale: saves it as a draft

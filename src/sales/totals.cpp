@@ -113,7 +113,13 @@ TransactionTotals RecomputeTotals(Transaction& sale, const TotalsContext& contex
   std::array<Money, 4> slots = {0, 0, 0, 0};
   std::array<Money, 4> slot_coupons = {0, 0, 0, 0};
   Money general = 0;
-  std::vector<double> percentages;
+  // A percentage coupon takes its percentage off what is left once per
+  // started unit of its quantity.
+  struct PercentCoupon {
+    double percent;
+    double units;
+  };
+  std::vector<PercentCoupon> percent_coupons;
 
   for (SaleLine& line : sale.lines) {
     if (!line.IsCoupon()) {
@@ -122,10 +128,10 @@ TransactionTotals RecomputeTotals(Transaction& sale, const TotalsContext& contex
       continue;
     }
     if (!line.discount_is_amount) {
-      // One entry per started unit of the coupon's quantity.
-      if (line.quantity > 0) {
-        auto count = static_cast<long long>(std::ceil(line.quantity));
-        for (long long k = 0; k < count; ++k) percentages.push_back(line.discount_percent);
+      // A coupon never raises the price: a percentage below 0 (only a record
+      // changed by hand holds one) takes nothing.
+      if (line.quantity > 0 && line.discount_percent > 0) {
+        percent_coupons.push_back({line.discount_percent, std::ceil(line.quantity)});
       }
       continue;
     }
@@ -161,9 +167,23 @@ TransactionTotals RecomputeTotals(Transaction& sale, const TotalsContext& contex
     slots[k] -= taken;
   }
   DistributeOverSlots(general, slots);
-  for (double percent : percentages) {
-    Money sum = slots[0] + slots[1] + slots[2] + slots[3];
-    DistributeOverSlots(TruncateToMoney(static_cast<double>(sum) * percent * 0.01 + 0.5), slots);
+  // Unit by unit while the units are few; the units beyond that take what
+  // is left compounded in one step, so a quantity costs no time per unit.
+  constexpr double kUnitsOneByOne = 1000;
+  for (const PercentCoupon& coupon : percent_coupons) {
+    for (double unit = 0; unit < coupon.units; ++unit) {
+      Money sum = slots[0] + slots[1] + slots[2] + slots[3];
+      Money amount = TruncateToMoney(static_cast<double>(sum) * coupon.percent * 0.01 + 0.5);
+      // A unit that takes nothing leaves the same sum for the next one.
+      if (amount == 0) break;
+      if (unit == kUnitsOneByOne) {
+        double left = std::pow(std::max(0.0, 1.0 - coupon.percent * 0.01), coupon.units - unit);
+        amount = sum - RoundHalfAwayFromZero(static_cast<double>(sum) * left);
+        DistributeOverSlots(amount, slots);
+        break;
+      }
+      DistributeOverSlots(amount, slots);
+    }
   }
   Money after_coupons = slots[0] + slots[1] + slots[2] + slots[3];
 

@@ -73,6 +73,10 @@ struct Transaction {
   Money rounding_amount = 0;
   bool tax_inclusive = false;  // as stored; the settings decide for a new sale
   TransactionTotals totals;
+  // The draft this new sale was opened from. The draft stays stored until
+  // the sale is paid, saved as a draft again or voided by the salesperson,
+  // so an end of the program meanwhile loses no parked sale.
+  std::string opened_draft;
 
   bool HasLines() const { return !lines.empty(); }
 };

@@ -119,8 +119,8 @@ bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes,
 
 // Queues what the stock lost between the stored quantities and the new ones:
 // -(new - previous) per code, and the whole previous quantity back for a code
-// no longer on the sale.
-void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
+// no longer on the sale. Returns whether every change was written.
+bool QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
                           const CodeQuantities& before, const std::string& keys_from = "") {
   auto previous_of = [&before](const std::string& code) {
     for (const auto& entry : before) {
@@ -138,7 +138,7 @@ void QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
     for (const auto& entry : now) still_there = still_there || entry.first == code;
     if (!still_there && quantity != 0) changes.emplace_back(code, quantity);
   }
-  WriteStockChanges(folder, changes, keys_from);
+  return WriteStockChanges(folder, changes, keys_from);
 }
 
 void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const std::string& date) {
@@ -146,14 +146,23 @@ void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const 
 }
 
 // What follows a paid sale: its stock queue and the usage dates of its items,
-// synced in one batch. Returns whether all of it is durable.
+// synced in one batch. Returns whether every stock change is written and all
+// of it is durable; until then the sale's marker stays, so the next start
+// writes what is missing.
 bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
   SyncBatch batch;
-  QueueStockDifference(folder, sold, before, keys);
+  const bool queued = QueueStockDifference(folder, sold, before, keys);
   MarkItemsUsed(folder, sold, date);
-  return batch.Sync();
+  const bool synced = batch.Sync();
+  return queued && synced;
+}
+
+void LogStockQueueFailure(const std::string& code, bool retried_at_start) {
+  WriteLog("Stock changes of sale " + code + " could not all be written" +
+               (retried_at_start ? "; the next start writes the rest." : "."),
+           kLogError);
 }
 
 std::mutex& WakerMutex() {
@@ -443,19 +452,22 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     }
   }
   record.Discard();
-  if (!draft_code.empty() && IsValidKey(draft_code)) {
-    Record::Remove(folder.drafts_path(), draft_code);
+  for (const std::string& draft : {draft_code, sale.opened_draft}) {
+    if (!draft.empty() && IsValidKey(draft)) Record::Remove(folder.drafts_path(), draft);
   }
+  paid.opened_draft.clear();
   if (!payment.token.empty()) FinishPendingPayment(folder.path(), payment.token, true);
   // The stock queue and the usage dates follow the sale in one batch: a new
   // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
   // a payment completed in place at once (it has no marker).
   auto follow_up = [folder, sold = QuantitiesOf(paid), before,
                     keys = in_place ? std::string() : StockKeysOf(code), date = StampOf(now).date,
-                    marker = std::make_shared<FileHandle>(std::move(marker)),
-                    marker_path]() mutable {
-    if (WriteSaleFollowUp(folder, sold, before, keys, date) && !marker_path.empty()) {
-      unlink(marker_path.c_str());
+                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path,
+                    code]() mutable {
+    if (WriteSaleFollowUp(folder, sold, before, keys, date)) {
+      if (!marker_path.empty()) unlink(marker_path.c_str());
+    } else {
+      LogStockQueueFailure(code, !marker_path.empty());
     }
     marker->Close();
     WakeStockQueue();
@@ -475,6 +487,16 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   sale.tax_inclusive = context.taxes.inclusive;
   WriteLog("======> Transaction Paid. Saved transaction code: " + code);
   return true;
+}
+
+void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool refund) {
+  const std::string text =
+      std::string(refund ? "The refund" : "The sale") + " was stored as " + code +
+      ", but the disk reported an error while saving it, so it may be lost if the power "
+      "fails. " +
+      (refund ? "Do not pay the refund out again." : "Do not take the payment again.") +
+      " Have the disk checked; the activity log names the files.";
+  prompter.Tell("Disk Warning", text, PromptIcon::kWarning);
 }
 
 void FinishSaleFollowUps() { FollowUps().Drain(); }
@@ -508,6 +530,8 @@ int CompleteInterruptedSales(const DataFolder& folder) {
       }
       WriteLog("Stock changes of sale " + code + " completed after an interruption.");
       ++completed;
+    } else if (Record::Exists(table, code)) {
+      continue;  // there but unreadable now: the next start tries again
     }
     unlink(path.c_str());
   }
@@ -541,6 +565,11 @@ bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
     if (code.empty()) return false;
   }
   record.Discard();
+  // The draft the sale was opened from goes once its new draft is stored.
+  if (!draft.opened_draft.empty() && draft.opened_draft != code && IsValidKey(draft.opened_draft)) {
+    Record::Remove(table, draft.opened_draft);
+  }
+  draft.opened_draft.clear();
   sale = std::move(draft);
   MarkItemsUsed(folder, QuantitiesOf(sale), StampOf(now).date);
   sale.code = code;
@@ -568,6 +597,7 @@ void ClearSale(Transaction& sale, bool changeable) {
     WriteLog(kNewTransactionLine, kLogOrdinary);
   }
   sale.code.clear();
+  sale.opened_draft.clear();
   sale.date.clear();
   sale.time.clear();
   sale.lines.clear();
@@ -591,25 +621,23 @@ bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter) {
                       {"Void transaction", "Cancel"}, PromptIcon::kQuestion) == 0;
 }
 
-bool OpenDraft(const DataFolder& folder, const std::string& code, Transaction& sale,
-               bool changeable) {
-  if (!IsValidKey(code)) return false;
-  Record record;
-  if (!record.Open(folder.drafts_path(), code)) return false;
-  TaxSettings taxes = LoadTaxSettings(folder.path());
-  Transaction draft = ReadTransaction(record, taxes, folder.currency().currency_digits);
-  record.Close();
+void VoidSale(const DataFolder& folder, Transaction& sale, bool changeable) {
+  if (!sale.opened_draft.empty() && IsValidKey(sale.opened_draft)) {
+    Record::Remove(folder.drafts_path(), sale.opened_draft);
+  }
   ClearSale(sale, changeable);
-  WriteLog("Draft transaction opened. Draft transaction Code: " + code);
-  // It is no longer a draft: saving it again gives it a new draft code.
-  Record::Remove(folder.drafts_path(), code);
-  sale.lines = std::move(draft.lines);
-  sale.salesperson_key = draft.salesperson_key;
-  sale.salesperson_name = draft.salesperson_name;
-  sale.customer_key = draft.customer_key;
-  sale.shipping = draft.shipping;
-  RecomputeSaleTotals(folder, sale, true);
-  return true;
+}
+
+DraftRead ReadDraft(const DataFolder& folder, const std::string& code, Transaction* draft) {
+  if (!IsValidKey(code)) return DraftRead::kMissing;
+  Record record;
+  if (!record.Open(folder.drafts_path(), code)) {
+    return Record::Exists(folder.drafts_path(), code) ? DraftRead::kUnreadable
+                                                      : DraftRead::kMissing;
+  }
+  *draft =
+      ReadTransaction(record, LoadTaxSettings(folder.path()), folder.currency().currency_digits);
+  return DraftRead::kRead;
 }
 
 SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
@@ -655,7 +683,9 @@ SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
   sale = std::move(edited);
   // The stock follows a changed paid sale by the difference of quantities.
   if (stored_status == kStatusPaid) {
-    QueueStockDifference(folder, QuantitiesOf(sale), before);
+    if (!QueueStockDifference(folder, QuantitiesOf(sale), before)) {
+      LogStockQueueFailure(sale.code, false);
+    }
     WakeStockQueue();
   }
   MarkItemsUsed(folder, QuantitiesOf(sale), StampOf(now).date);

@@ -40,12 +40,19 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
 void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool changeable);
 
 // Saves a sale whose payment was completed: a new sale code (also for a sale
-// that carried a draft code; its draft record is then deleted), Status 1, the
+// that carried a draft code or was opened from a draft; that draft record is
+// then deleted), Status 1, the
 // payments, change and rounding, stock changes for what was sold and LastUsed
 // of the catalogue items (those two a moment later, see FinishSaleFollowUps).
 // Returns whether the sale was stored; when not, the
 // sale is left as it was and nothing of it was written.
 bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment);
+
+// The box shown when a sale or refund was stored under `code` but the disk
+// reported an error while making it last (a disk warning, see
+// platform/shared_file.h): it is stored, so the money must not be taken or
+// paid out again. `refund` picks the refund's words.
+void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool refund);
 
 // Waits until the stock queue and usage dates of every sale this process
 // paid are written (they follow the sale on a thread of their own); called
@@ -56,9 +63,9 @@ void FinishSaleFollowUps();
 // they were stored (at start-up and in zentilctl). Returns how many.
 int CompleteInterruptedSales(const DataFolder& folder);
 
-// Saves a new sale as a draft under a new draft code, or rewrites the draft
-// record of a sale with Status 2. A paid sale is never written. Returns
-// whether a record was written.
+// Saves a new sale as a draft under a new draft code (then deleting the draft
+// it was opened from), or rewrites the draft record of a sale with Status 2.
+// A paid sale is never written. Returns whether a record was written.
 bool SaveAsDraft(const DataFolder& folder, Transaction& sale);
 // The "Save As Draft" command: asks, saves and clears the screen for a new
 // sale. Returns whether the draft was saved.
@@ -67,17 +74,20 @@ bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool change
 
 // Voids the sale on screen: logs when it can be changed ("TRANSACTION CLEARED
 // WITHOUT RECORDING" when money was on it and it was not paid), then forgets
-// code, lines, payments and shipping.
+// code, lines, payments and shipping. A draft it was opened from is kept.
 void ClearSale(Transaction& sale, bool changeable);
+// The salesperson voids the sale: the draft it was opened from is deleted,
+// then ClearSale.
+void VoidSale(const DataFolder& folder, Transaction& sale, bool changeable);
 // Whether the sale may be dropped: yes without a question for a sale without
 // lines or a paid sale, otherwise the answer to "Confirm Clear Transaction".
 bool ConfirmVoid(const Transaction& sale, Prompter& prompter);
 // Before the draft list is shown: asks when the sale on screen has lines.
 bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter);
-// Loads a draft onto the screen and deletes its record; the sale is new again.
-// False when there is no such draft (the screen is then left as it was).
-bool OpenDraft(const DataFolder& folder, const std::string& code, Transaction& sale,
-               bool changeable);
+// Reads a draft to open it on the screen. A draft whose file is there but
+// cannot be read is kUnreadable; it is left as it is.
+enum class DraftRead { kRead, kMissing, kUnreadable };
+DraftRead ReadDraft(const DataFolder& folder, const std::string& code, Transaction* draft);
 
 // Takes the payment for a changed total of an administrator's edit. The
 // payment dialog implements it; `amount_due` is the new total less what the

@@ -1,7 +1,7 @@
 // Kills the real `zentilctl till` in the middle of paid sales, again and
-// again, and checks what a shop would: every stored sale whole and once, gift
-// cards charged exactly for the stored sales once the program started again,
-// and a stock-queue entry for every sale.
+// again, or makes its disk fail under it, and checks what a shop would: every
+// stored sale whole and once, gift cards charged exactly for the stored sales
+// once the program started again, and a stock-queue entry for every sale.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
+#include "log/activity_log.h"
 #include "money/data_folder.h"
 #include "people/password.h"
 #include "people/staff.h"
@@ -76,8 +78,10 @@ class TillKillTest : public testing::ZentilTest {
   }
 
   // Starts the till on the script, optionally under `wrapper` (a command and
-  // its arguments put before the program); returns its process.
-  pid_t StartTill(const std::vector<std::string>& wrapper = {}) {
+  // its arguments put before the program), its standard output going to
+  // `out_file`; returns its process.
+  pid_t StartTill(const std::vector<std::string>& wrapper = {},
+                  const std::string& out_file = "/dev/null") {
     const char* program = std::getenv("ZENTILCTL");
     EXPECT_NE(program, nullptr);
     std::vector<std::string> args = wrapper;
@@ -90,10 +94,11 @@ class TillKillTest : public testing::ZentilTest {
     if (pid == 0) {
       setenv("ZENTIL_TILL_PASSWORD", "secret", 1);
       int in = open(script_.c_str(), O_RDONLY);
-      int out = open("/dev/null", O_WRONLY);
+      int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int null = open("/dev/null", O_WRONLY);
       dup2(in, 0);
       dup2(out, 1);
-      dup2(out, 2);
+      dup2(null, 2);
       std::vector<char*> argv;
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -177,6 +182,72 @@ TEST_F(TillKillTest, AKillAtEveryWriteOfAPaidSale) {
   }
   EXPECT_GT(stored_before, 0);
   EXPECT_GT(kills, 5) << "the injected kills did not happen";
+}
+
+// The disk fails the n-th folder sync, for each n in turn: strace makes the
+// call return EIO, and the rename before it has happened, so the write is
+// done though the sync failed. Such a write is never redone and never
+// reported lost: the card is debited once per stored sale, and the sale is
+// stored and not reported as failed (a disk warning says what happened).
+TEST_F(TillKillTest, AFailingFolderSyncNeitherChargesTwiceNorHidesASale) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  testing::WriteFile(script_,
+                     "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
+  const std::string out_file = root() + "/till-out.txt";
+  int stored_before = 0;
+  int warned = 0;
+  for (int n = 1; n <= 24; ++n) {
+    SCOPED_TRACE("fsync #" + std::to_string(n));
+    pid_t till = StartTill({"strace", "-f", "-o", "/dev/null", "-e",
+                            "inject=fsync:error=EIO:when=" + std::to_string(n)},
+                           out_file);
+    int status = Wait(till);
+    EXPECT_TRUE(WIFEXITED(status)) << "the till died";
+    const std::string out = testing::ReadFile(out_file);
+    // Checks the card too: debited exactly once per stored sale.
+    int stored = CheckFolder();
+    ASSERT_LE(stored, stored_before + 1) << "one purchase stored twice";
+    // Only syncs after a rename fail here, so every sale is stored.
+    EXPECT_EQ(stored, stored_before + 1) << out;
+    EXPECT_EQ(out.find("could not be stored"), std::string::npos) << out;
+    if (out.find("! Disk Warning | The sale was stored as ") != std::string::npos) ++warned;
+    stored_before = stored;
+  }
+  EXPECT_GT(warned, 0) << "no failed sync came while the sale was stored";
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(LogFolder())) {
+    log += testing::ReadFile(file.path().string());
+  }
+  EXPECT_NE(log.find(" Disk warning: the data was written but could not be synced to the disk "
+                     "(Input/output error): " +
+                     DataFolder(data_folder()).transactions_path() + ". It may be lost"),
+            std::string::npos);
+}
+
+// The first write of the thread that queues a sale's stock changes fails with
+// EIO: the sale's marker stays, and the next start writes the change.
+TEST_F(TillKillTest, AFailedStockQueueWriteIsWrittenAtTheNextStart) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  testing::WriteFile(script_,
+                     "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
+  const std::string queue = TablePath(data_folder(), kSyncItemsTable);
+  const std::string transactions = DataFolder(data_folder()).transactions_path();
+  int missing_after_run = 0;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("write #" + std::to_string(n));
+    const std::string code = std::to_string(10000 + n - 1);
+    pid_t till = StartTill({"strace", "-f", "-o", "/dev/null", "-e",
+                            "inject=write:error=EIO:when=" + std::to_string(n)});
+    Wait(till);
+    ASSERT_TRUE(Record::Exists(transactions, code)) << "the sale was not stored";
+    if (!Record::Exists(queue, "sale-" + code + "-1")) {
+      ++missing_after_run;
+      EXPECT_TRUE(std::filesystem::exists(transactions + "/" + code + ".stock"))
+          << "the stock change was dropped without its marker";
+    }
+    EXPECT_EQ(CheckFolder(), n);  // the next start completes the queue
+  }
+  EXPECT_GT(missing_after_run, 0) << "no stock-queue write failed";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // folder.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
+#include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/program_run.h"
 #include "support/test_env.h"
@@ -72,8 +74,118 @@ class TillTest : public testing::ZentilTest {
     return " --password-fd 3 3<'" + file + "'";
   }
 
+  // A draft record written field by field, as a hand or a damaged disk may
+  // leave one: a widget line, then `more` fields.
+  void PutDraft(const std::string& code,
+                const std::vector<std::pair<std::string, std::string>>& more = {}) {
+    Record draft;
+    draft.NewWithKey(DataFolder(data_folder()).drafts_path(), code);
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"Status", "2"},
+                                                          {"ItemCount", "1"},
+                                                          {"Item1Code", "ABC"},
+                                                          {"Item1Description", "Widget"},
+                                                          {"Item1Qty", "1"},
+                                                          {"Item1UnitValue", "1999"},
+                                                          {"Item1TaxName", "None"},
+                                                          {"Item1DiscountType", "1"}}) {
+      draft.SetText(name, value);
+    }
+    for (const auto& [name, value] : more) draft.SetText(name, value);
+    ASSERT_TRUE(draft.Flush());
+  }
+
+  std::vector<std::string> Keys(const std::string& table) {
+    std::vector<std::string> keys;
+    Record record;
+    for (RecordEnumerator walk(table, record); walk.Next();) keys.push_back(record.key());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
   std::string staff_;
 };
+
+// An opened draft stays stored until the sale is paid, saved as a draft
+// again or voided by the salesperson; an end of the till's input (as a kill
+// or a crash) leaves it as it was.
+TEST_F(TillTest, AnOpenedDraftStaysUntilPaidSavedAgainOrVoided) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::string> drafts_after;
+    std::vector<std::string> sales_after;
+  };
+  const Case cases[] = {
+      {"end of input", "open-draft DFT7\n", {"DFT7"}, {}},
+      {"end of input after a change", "open-draft DFT7\nadd ABC\n", {"DFT7"}, {}},
+      {"paid", "open-draft DFT7\npay\ntender Cash 19.99\nrecord\n", {}, {"10000"}},
+      {"saved as a draft again", "open-draft DFT7\nanswer Save Draft\ndraft\n", {"DFT2"}, {}},
+      {"voided", "open-draft DFT7\nanswer Void transaction\nnew\n", {}, {}},
+      {"void declined", "open-draft DFT7\nanswer Cancel\nnew\n", {"DFT7"}, {}},
+      {"another draft opened over it",
+       "open-draft DFT7\nanswer Void transaction\nopen-draft DFT8\n",
+       {"DFT8"},
+       {}},
+      {"opened again", "open-draft DFT7\nanswer Void transaction\nopen-draft DFT7\n", {"DFT7"}, {}},
+  };
+  const DataFolder folder(data_folder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.drafts_path());
+    std::filesystem::remove_all(folder.transactions_path());
+    std::filesystem::remove_all(TablePath(data_folder(), kMiscTable) + "/Transaction.dat");
+    PutDraft("DFT7");
+    PutDraft("DFT8");
+    std::vector<std::string> drafts = c.drafts_after;
+    if (std::string(c.what) != "another draft opened over it") drafts.push_back("DFT8");
+    std::sort(drafts.begin(), drafts.end());
+    TillRun run = Till("--staff " + staff_ + Password("secret"), c.script);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Keys(folder.drafts_path()), drafts);
+    EXPECT_EQ(Keys(folder.transactions_path()), c.sales_after);
+    Record kept;
+    if (kept.Open(folder.drafts_path(), "DFT7")) {
+      EXPECT_EQ(kept.GetText("ItemCount"), "1") << "the draft changed while it was open";
+    }
+  }
+}
+
+// A damaged draft: a percentage coupon of 10^12 units is worked out without a
+// step per unit, and a draft holding what no sale can is left in place with
+// a message. The till runs under a memory limit so a per-unit list fails.
+TEST_F(TillTest, ADamagedDraftOpensAtOnceOrStaysWithAMessage) {
+  PutDraft("DFT4", {{"ItemCount", "2"},
+                    {"Item2Code", "TENOFF"},
+                    {"Item2Description", "Ten off"},
+                    {"Item2Type", "COUPON"},
+                    {"Item2Qty", "1e12"},
+                    {"Item2Discount", "10"},
+                    {"Item2DiscountType", "1"}});
+  PutDraft("DFT5", {{"Item1Qty", "1e300"}});
+  std::string limit;
+#if !defined(__SANITIZE_ADDRESS__)
+  limit = "ulimit -v 1000000; ";
+#endif
+  const char* program = std::getenv("ZENTILCTL");
+  ASSERT_NE(program, nullptr);
+  TillRun run =
+      testing::RunCommand(limit + "timeout 120 " + program + " --folder '" + data_folder() +
+                              "' till --staff " + staff_ + Password("secret"),
+                          "open-draft DFT4\n"
+                          "answer Void transaction\n"
+                          "open-draft DFT5\n"
+                          "show\n");
+  EXPECT_EQ(run.status, 1) << run.err;  // the refused open-draft
+  EXPECT_NE(run.out.find("! Open Draft | The draft DFT5 could not be read, so it was not opened. "
+                         "It is kept among the drafts as it is.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\tTENOFF\tTen off\t"), std::string::npos) << "DFT4 stays on screen:\n"
+                                                                    << run.out;
+  const DataFolder folder(data_folder());
+  EXPECT_EQ(Keys(folder.drafts_path()), (std::vector<std::string>{"DFT4", "DFT5"}));
+}
 
 TEST_F(TillTest, AWholeSaleWithAGiftCardAndChange) {
   Record settings;

@@ -364,7 +364,7 @@ TEST_F(SaleScreenTest, DraftsAndVoid) {
   ASSERT_TRUE(till->ConfirmOpenDraft());
   ASSERT_TRUE(till->OpenDraft("DFT2"));
   EXPECT_EQ(till->Rows().size(), 1u);
-  EXPECT_FALSE(Record::Exists(folder_->drafts_path(), "DFT2"));
+  EXPECT_TRUE(Record::Exists(folder_->drafts_path(), "DFT2")) << "kept until paid or voided";
 
   log_.clear();
   prompter_.Answer("Void transaction");
@@ -373,6 +373,7 @@ TEST_F(SaleScreenTest, DraftsAndVoid) {
                       "[2] TRANSACTION CLEARED WITHOUT RECORDING",
                       "--------------------------------------------------------------",
                       "Transaction panel cleared and new transaction initiated"}));
+  EXPECT_FALSE(Record::Exists(folder_->drafts_path(), "DFT2")) << "voided by the salesperson";
 }
 
 TEST_F(SaleScreenTest, LogOnWithAndWithoutPassword) {

@@ -480,23 +480,51 @@ TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {
             std::string::npos);
 }
 
-TEST_F(TransactionStoreTest, OpenDraftLoadsAndDeletesIt) {
+TEST_F(TransactionStoreTest, ADraftGoesOnlyWhenItsSaleIsPaidSavedOrVoided) {
   Transaction sale;
   sale.salesperson_name = "Ann Lee";
   sale.lines = {Item("A", 100, 2, "None")};
   sale.shipping = 50;
   ASSERT_TRUE(SaveAsDraft(folder(), sale));
+  Transaction draft;
+  EXPECT_EQ(ReadDraft(folder(), "DFT9", &draft), DraftRead::kMissing);
+  ASSERT_EQ(ReadDraft(folder(), "DFT2", &draft), DraftRead::kRead);
+  ASSERT_EQ(draft.lines.size(), 1u);
+  EXPECT_EQ(draft.salesperson_name, "Ann Lee");
+  EXPECT_EQ(draft.shipping, 50);
+
+  // A sale opened from it: clearing the screen keeps the draft, a void by
+  // the salesperson deletes it.
   Transaction screen;
-  ASSERT_TRUE(OpenDraft(folder(), "DFT2", screen, true));
-  EXPECT_TRUE(screen.code.empty());
-  EXPECT_EQ(screen.status, kStatusNew);
-  ASSERT_EQ(screen.lines.size(), 1u);
-  EXPECT_EQ(screen.salesperson_name, "Ann Lee");
-  EXPECT_EQ(screen.totals.total, 250);
+  screen.lines = draft.lines;
+  screen.opened_draft = "DFT2";
+  ClearSale(screen, true);
+  EXPECT_TRUE(Record::Exists(folder().drafts_path(), "DFT2"));
+  screen.lines = draft.lines;
+  screen.opened_draft = "DFT2";
+  VoidSale(folder(), screen, true);
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT2"));
-  EXPECT_FALSE(OpenDraft(folder(), "DFT2", screen, true));
-  EXPECT_NE(LogText().find("Draft transaction opened. Draft transaction Code: DFT2\r\n"),
-            std::string::npos);
+
+  // Saved as a draft again: the new draft is stored, then the old one goes.
+  Transaction parked;
+  parked.lines = draft.lines;
+  ASSERT_TRUE(SaveAsDraft(folder(), parked));
+  Transaction reopened;
+  reopened.lines = draft.lines;
+  reopened.opened_draft = parked.code;
+  ASSERT_TRUE(SaveAsDraft(folder(), reopened));
+  EXPECT_EQ(reopened.code, "DFT4");
+  EXPECT_TRUE(reopened.opened_draft.empty());
+  EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT3"));
+
+  // Paid: the sale is stored, then its draft goes.
+  Transaction paid;
+  paid.lines = draft.lines;
+  paid.opened_draft = "DFT4";
+  ASSERT_TRUE(SavePaidSale(folder(), paid, Cash(200)));
+  EXPECT_TRUE(Record::Exists(folder().transactions_path(), paid.code));
+  EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT4"));
+  EXPECT_TRUE(paid.opened_draft.empty());
 }
 
 TEST_F(TransactionStoreTest, TurnDraftIntoSale) {

@@ -8,6 +8,7 @@
 
 #include "log/activity_log.h"
 #include "platform/shared_file.h"
+#include "sales/transaction_store.h"
 
 namespace zentil::testing {
 namespace {
@@ -90,6 +91,9 @@ void ZentilTest::SetUp() {
 }
 
 void ZentilTest::TearDown() {
+  // A paid sale's stock queue follows it on a thread of its own; it is
+  // written before the test's folder goes, as the programs do before they end.
+  FinishSaleFollowUps();
   SetClock(nullptr);
   ResetLocaleInfo();
 }

@@ -401,6 +401,9 @@ TEST_F(SalesUiTest, DraftsAreSavedAndOpenedThroughThePicker) {
   EXPECT_EQ(draft.rfind("DFT", 0), 0u);
   ASSERT_EQ(window->rows_list()->topLevelItemCount(), 1);
   EXPECT_EQ(Row(*window, 0)[kCodeColumn], "XYZ");
+  EXPECT_TRUE(Record::Exists(folder().drafts_path(), draft)) << "kept until paid or voided";
+  prompter_.Answer("Void transaction");
+  window->Button("New Transaction")->click();
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), draft));
 }
 
