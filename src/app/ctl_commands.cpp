@@ -12,6 +12,7 @@
 #include "app/import_command.h"
 #include "app/report_command.h"
 #include "app/request_client.h"
+#include "app/request_handler.h"
 #include "app/restore.h"
 #include "app/serve_command.h"
 #include "app/till_command.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zentilctl [--folder DIR] COMMAND [ARG...]\n"
+    "       zentilctl --help | --version\n"
     "\n"
     "Works on the data folder DIR, or on the active business when --folder is not given.\n"
     "\n"
@@ -64,8 +66,10 @@ constexpr char kUsage[] =
     "                               replace every business with the backup in DIR\n"
     "  serve [--manual] [--port N] [--address A]\n"
     "                               serve other tills' inventory link requests until stopped\n"
-    "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
-    "                               write the receipt of a stored sale (or refund) as PDF\n"
+    "  receipt CODE (--pdf FILE | --escpos FILE | --printer NAME) [--refund]\n"
+    "         [--store-copy] [--open-drawer]\n"
+    "                               write the receipt of a stored sale (or refund) as PDF,\n"
+    "                               as receipt printer commands, or print it\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
     "                               the new transaction codes\n"
     "  import-items FILE [--map FIELD=COLUMN...] [--start ROW]\n"
@@ -464,6 +468,10 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(kUsage, args.empty() ? err : out);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::fprintf(out, "zentilctl %s\n", ProgramVersion());
+    return 0;
   }
   std::string command = args[0];
   args.erase(args.begin());

@@ -2,8 +2,10 @@
 
 namespace zentil {
 
+const char* ProgramVersion() { return ZENTIL_VERSION; }
+
 std::string VersionText() {
-  return std::string("Zentil Point of Sale Software ") + kProgramVersion;
+  return std::string("Zentil Point of Sale Software ") + ProgramVersion();
 }
 
 Response RunMainWindowCommands(const std::vector<std::string>& args,

@@ -12,7 +12,8 @@
 
 namespace zentil {
 
-inline constexpr char kProgramVersion[] = "1.0.0";
+// The program's version ("1.0.0"), the project version the build was made with.
+const char* ProgramVersion();
 // The answer to "-version".
 std::string VersionText();
 
