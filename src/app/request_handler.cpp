@@ -1,8 +1,8 @@
 #include "app/request_handler.h"
 
-namespace zentil {
+#include "app/version.h"
 
-const char* ProgramVersion() { return ZENTIL_VERSION; }
+namespace zentil {
 
 std::string VersionText() {
   return std::string("Zentil Point of Sale Software ") + ProgramVersion();

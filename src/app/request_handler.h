@@ -12,8 +12,6 @@
 
 namespace zentil {
 
-// The program's version ("1.0.0"), the project version the build was made with.
-const char* ProgramVersion();
 // The answer to "-version".
 std::string VersionText();
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/request_handler.h"
+#include "app/version.h"
 #include "ui/screenshots/screenshots.h"
 #include "ui/shell/application.h"
 
