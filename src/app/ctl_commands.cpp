@@ -16,6 +16,7 @@
 #include "app/restore.h"
 #include "app/serve_command.h"
 #include "app/till_command.h"
+#include "app/version.h"
 #include "documents/escpos_print.h"
 #include "documents/receipt_pdf.h"
 #include "log/activity_log.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zentilctl [--folder DIR] COMMAND [ARG...]\n"
+    "       zentilctl --help | --version\n"
     "\n"
     "Works on the data folder DIR, or on the active business when --folder is not given.\n"
     "\n"
@@ -69,8 +71,10 @@ constexpr char kUsage[] =
     "                               download its item list (\"Update Now\")\n"
     "  link-test                    test the connection to the master both ways\n"
     "  link-locations               print the master's stock locations\n"
-    "  receipt CODE --pdf FILE [--refund] [--store-copy]\n"
-    "                               write the receipt of a stored sale (or refund) as PDF\n"
+    "  receipt CODE (--pdf FILE | --escpos FILE | --printer NAME) [--refund]\n"
+    "         [--store-copy] [--open-drawer]\n"
+    "                               write the receipt of a stored sale (or refund) as PDF,\n"
+    "                               as receipt printer commands, or print it\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
     "                               the new transaction codes\n"
     "  import-items FILE [--map FIELD=COLUMN...] [--start ROW]\n"
@@ -469,6 +473,10 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(kUsage, args.empty() ? err : out);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::fprintf(out, "zentilctl %s\n", ProgramVersion());
+    return 0;
   }
   std::string command = args[0];
   args.erase(args.begin());

@@ -1,9 +1,11 @@
 #include "app/request_handler.h"
 
+#include "app/version.h"
+
 namespace zentil {
 
 std::string VersionText() {
-  return std::string("Zentil Point of Sale Software ") + kProgramVersion;
+  return std::string("Zentil Point of Sale Software ") + ProgramVersion();
 }
 
 Response RunMainWindowCommands(const std::vector<std::string>& args,

@@ -12,7 +12,6 @@
 
 namespace zentil {
 
-inline constexpr char kProgramVersion[] = "1.0.0";
 // The answer to "-version".
 std::string VersionText();
 
