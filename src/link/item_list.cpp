@@ -12,6 +12,7 @@
 #include "link/link_settings.h"
 #include "money/currency_format.h"
 #include "money/number_format.h"
+#include "platform/shared_file.h"
 #include "store/record.h"
 
 namespace zentil {
@@ -129,6 +130,7 @@ std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::str
   if (read == ItemListRead::kBroken) return std::nullopt;
 
   ItemListApplied applied;
+  SyncBatch batch;
   const CurrencyFormat currency = LoadCurrencyFormat(folder);
   const std::string items = ItemsTablePath(folder);
   std::unordered_set<std::string> listed;
@@ -181,6 +183,7 @@ std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::str
       if (synced && Record::Remove(items, key)) ++applied.removed;
     }
   }
+  applied.synced = batch.Sync();
   return applied;
 }
 

@@ -36,10 +36,13 @@ struct ItemListApplied {
   int updated = 0;
   int removed = 0;
   int skipped = 0;  // lines whose code the store refuses as a key, or unwritable
+  bool synced = true;  // false when the disk did not confirm the writes
 };
 // Creates (with Sync=1) or updates the listed items of `folder`. After a full
 // list, the items that carry Sync and were not listed are deleted. A list
-// that is not whole (a record broken off) changes nothing: nullopt.
+// that is not whole (a record broken off) changes nothing: nullopt. The
+// writes are synced together at the end: a list applied again changes nothing
+// more, so a crash before that sync costs only the next download.
 std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::string_view list,
                                              bool full);
 

@@ -482,6 +482,9 @@ std::string LinkSession::DownloadItems(const LinkSettings& settings) {
   list.remove_prefix(text.find('\n') + 1);
   applied_ = ApplyItemList(folder_, list, full);
   if (!applied_) return "File download failed. The item list ends inside an item.";
+  // The items are written but the disk did not confirm them: the sync time
+  // stays, so the next run brings the same list in again.
+  if (!applied_->synced) return "File download failed. The disk did not confirm the items written.";
   last_download_ = started;
   if (full) last_full_download_ = started;
   return "";
