@@ -35,7 +35,7 @@ struct ItemListApplied {
   int created = 0;
   int updated = 0;
   int removed = 0;
-  int skipped = 0;  // lines whose code the store refuses as a key, or unwritable
+  int skipped = 0;     // lines whose code the store refuses as a key, or unwritable
   bool synced = true;  // false when the disk did not confirm the writes
 };
 // Creates (with Sync=1) or updates the listed items of `folder`. After a full
