@@ -241,7 +241,8 @@ std::string FirstLine(const std::string& text) {
 
 std::string Join(const std::string& first, const std::string& second) {
   if (first.empty()) return second;
-  if (second.empty()) return first;
+  // The same error twice (a master that is not there) tells nothing more.
+  if (second.empty() || second == first) return first;
   return first + kErrorSeparator + second;
 }
 

@@ -405,6 +405,10 @@ TEST_F(LinkTest, TwoCopiesThroughZentilctlServeAndLinkCommands) {
   // The till is a second copy too, driven through zentilctl.
   LinkSettings settings = TillSettings(port, "service key");
   SaveTill(settings);
+  // zentilctl works on data folders only: the till has its tables as a shop's has.
+  for (const char* table : {kItemsTable, kStaffTable, kTransactionsTable, kDraftsTable}) {
+    TablePath(till_, table);
+  }
   const std::string till = "--folder '" + till_ + "' ";
   testing::ProgramRun run = testing::RunZentilctl(till + "link-test");
   EXPECT_EQ(run.status, 0) << run.err;
