@@ -228,6 +228,16 @@ TEST_F(TillKillTest, AFailingFolderSyncNeitherChargesTwiceNorHidesASale) {
 // EIO: the sale's marker stays, and the next start writes the change.
 TEST_F(TillKillTest, AFailedStockQueueWriteIsWrittenAtTheNextStart) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    // The address sanitizer probes memory with write() of its own and stops
+    // when that write fails otherwise than it expects: injected write errors
+    // test the sanitizer there, not the till.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "write errors are injected only into unsanitized builds";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "write errors are injected only into unsanitized builds";
+#endif
+#endif
   testing::WriteFile(script_,
                      "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
   const std::string queue = TablePath(data_folder(), kSyncItemsTable);

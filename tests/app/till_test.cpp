@@ -163,9 +163,15 @@ TEST_F(TillTest, ADamagedDraftOpensAtOnceOrStaysWithAMessage) {
                     {"Item2Discount", "10"},
                     {"Item2DiscountType", "1"}});
   PutDraft("DFT5", {{"Item1Qty", "1e300"}});
-  std::string limit;
-#if !defined(__SANITIZE_ADDRESS__)
-  limit = "ulimit -v 1000000; ";
+  // The address sanitizer reserves far more address space than any limit
+  // that would catch a runaway allocation, so sanitized builds run unlimited.
+  std::string limit = "ulimit -v 1000000; ";
+#if defined(__SANITIZE_ADDRESS__)
+  limit.clear();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  limit.clear();
+#endif
 #endif
   const char* program = std::getenv("ZENTILCTL");
   ASSERT_NE(program, nullptr);
