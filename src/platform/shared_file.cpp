@@ -260,6 +260,8 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
   return result.ok;
 }
 
+void NoteDiskWarning(const std::string& path, int error) { ReportDiskWarning(path, error); }
+
 bool ReadAll(int fd, std::string* out) {
   out->clear();
   if (lseek(fd, 0, SEEK_SET) < 0) return false;

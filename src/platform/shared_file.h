@@ -115,6 +115,9 @@ void SetDiskWarningHandler(DiskWarningHandler handler);
 // Disk warnings so far in this process: a screen compares the count before
 // and after an operation to tell its user.
 unsigned long long DiskWarningCount();
+// Counts a disk warning and hands it to the handler, for writers outside this
+// file (an append whose data is written but whose sync failed).
+void NoteDiskWarning(const std::string& path, int error);
 // The log text of a disk warning.
 std::string DiskWarningText(const std::string& path, int error);
 
