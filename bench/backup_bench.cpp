@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/backup.h"
-#include "app/tree_copy.h"
+#include "backup/backup.h"
+#include "backup/tree_copy.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
 #include "store/table.h"

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/csv_import.h"
-#include "app/csv_import_items.h"
-#include "money/data_folder.h"
+#include "import/csv_import.h"
+#include "import/csv_import_items.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 #include "shop_folder.h"
 #include "store/table.h"
@@ -57,7 +57,7 @@ long PeakRssKb() {
 }
 
 void RunImport(benchmark::State& state, const std::string& folder_path) {
-  DataFolder folder(folder_path);
+  Business folder(folder_path);
   CsvImportState import(ItemImporterInfo());
   if (import.ChooseFile(CsvFilePath())) state.SkipWithError("no CSV file");
   for (int field = 0; field < 4; ++field) import.Assign(field, field);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "catalogue/item_record.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "people/staff.h"
 #include "platform/prompter.h"
@@ -88,7 +88,7 @@ double ResidentMegabytes() {
 // process with a small window shown (the catalogue itself is read once).
 void BM_ItemsWindowMemory(benchmark::State& state) {
   EnsureApplication();
-  DataFolder folder(ShopFolder());
+  Business folder(ShopFolder());
   SilentPrompter prompter;
   {
     QWidget small;
@@ -109,7 +109,7 @@ BENCHMARK(BM_ItemsWindowMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 void BM_ItemsWindowOpen(benchmark::State& state) {
   EnsureApplication();
-  DataFolder folder(ShopFolder());
+  Business folder(ShopFolder());
   SilentPrompter prompter;
   for (auto _ : state) {
     ItemsWindow window(folder, kAdmin, prompter);
@@ -126,7 +126,7 @@ BENCHMARK(BM_ItemsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void BM_ItemsWindowKeystroke(benchmark::State& state) {
   EnsureApplication();
-  DataFolder folder(ShopFolder());
+  Business folder(ShopFolder());
   SilentPrompter prompter;
   ItemsWindow window(folder, kAdmin, prompter);
   window.show();

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "platform/shared_file.h"
 #include "sales/refund_screen.h"
@@ -54,14 +54,14 @@ Transaction BenchSale(int n) {
 
 // One shop folder for the whole run: sales numbered from 10000, spread over
 // 2025 (about 274 a day), with refunds against every 50th sale.
-const DataFolder& ShopFolder() {
-  static DataFolder* folder = [] {
+const Business& ShopFolder() {
+  static Business* folder = [] {
     std::string base = std::filesystem::current_path().string() + "/lists-bench-XXXXXX";
     char* made = mkdtemp(base.data());
     std::string root = made != nullptr ? made : "/tmp";
     setenv("ZENTIL_APPDATA", (root + "/appdata").c_str(), 1);
     SetDurableWrites(false);
-    auto* shop = new DataFolder(root + "/data");
+    auto* shop = new Business(root + "/data");
     TotalsContext context = LoadTotalsContext(shop->path());
     const std::time_t start = 1735732800;  // 2025-01-01 12:00 UTC
     for (int n = 0; n < kSales; ++n) {
@@ -96,7 +96,7 @@ const DataFolder& ShopFolder() {
 const StaffActor kAdministrator{"1", kAdministratorLevel, true};
 
 void BM_SalesListOneMonth(benchmark::State& state) {
-  const DataFolder& folder = ShopFolder();
+  const Business& folder = ShopFolder();
   ListQuery query{TransactionListKind::kSales, kAdministrator,
                   FixedPeriodRange(kPeriodThisMonth, {2025, 6, 15}), ""};
   size_t rows = 0;
@@ -110,7 +110,7 @@ void BM_SalesListOneMonth(benchmark::State& state) {
 BENCHMARK(BM_SalesListOneMonth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SalesListWholeYear(benchmark::State& state) {
-  const DataFolder& folder = ShopFolder();
+  const Business& folder = ShopFolder();
   ListQuery query{TransactionListKind::kSales, kAdministrator,
                   DayRange{{2025, 1, 1}, {2025, 12, 31}}, ""};
   size_t rows = 0;
@@ -124,7 +124,7 @@ void BM_SalesListWholeYear(benchmark::State& state) {
 BENCHMARK(BM_SalesListWholeYear)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RefundBringInByCode(benchmark::State& state) {
-  const DataFolder& folder = ShopFolder();
+  const Business& folder = ShopFolder();
   SilentPrompter prompter;
   int n = 0;
   for (auto _ : state) {

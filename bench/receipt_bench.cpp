@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "documents/pdf_writer.h"
-#include "documents/receipt_layout.h"
+#include "pdf/pdf_writer.h"
+#include "receipts/receipt_layout.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "documents/day_summary.h"
-#include "documents/report.h"
-#include "documents/report_layout.h"
-#include "documents/report_pdf.h"
 #include "money/currency_format.h"
+#include "reports/report.h"
+#include "reports/report_layout.h"
+#include "reports/report_pdf.h"
 #include "shop_folder.h"
+#include "today/day_summary.h"
 
 namespace zentil {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/item_record.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/shared_file.h"
 #include "sales/totals.h"
 #include "sales/transaction_store.h"
@@ -47,7 +47,7 @@ Transaction SaleOf(int lines) {
 void BM_RecordPaidSale20Lines(benchmark::State& state) {
   std::string root = MakeFolder();
   SetDurableWrites(true);
-  DataFolder folder(root + "/data");
+  Business folder(root + "/data");
   for (int i = 0; i < 40; ++i) {
     Record item;
     item.NewWithKey(ItemsTablePath(folder.path()), "ITEM" + std::to_string(i));

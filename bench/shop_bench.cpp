@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "catalogue/item_record.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "platform/shared_file.h"
 #include "platform/text.h"
@@ -242,7 +242,7 @@ sqlite3* OpenSqlite() {
     Statement sale_row(db, kInsertSale);
     Statement line_row(db, kInsertLine);
     Statement payment_row(db, kInsertPayment);
-    DataFolder folder(Shop());
+    Business folder(Shop());
     TaxSettings taxes = LoadTaxSettings(Shop());
     for (RecordEnumerator walk(folder.transactions_path(), record); walk.Next();) {
       Transaction sale = ReadTransaction(record, taxes, 2);
@@ -289,7 +289,7 @@ std::vector<std::string> TypedCodes(int kind) {
 }
 
 void BM_AddItemByCode(benchmark::State& state) {
-  DataFolder folder(Shop());
+  Business folder(Shop());
   AnswerFirst prompter;
   SaleScreen screen(folder, prompter);
   screen.SetLoggedOn("1");
@@ -405,7 +405,7 @@ class DiskHog {
 // another program writes 500 MB.
 void BM_PayAndStore20Lines(benchmark::State& state) {
   SetDurableWrites(true);
-  DataFolder folder(Shop());
+  Business folder(Shop());
   bool sold_today = state.range(0) != 0;
   if (sold_today) {
     Transaction first = SaleOf20(false);  // marks them sold today
@@ -558,7 +558,7 @@ BENCHMARK(BM_EnumerateAndLoad_Sqlite)
 // Every stored sale turned into a sale object, as reports and lists do.
 // Wall-clock time is the figure: the walk uses every core.
 void BM_SalesIntoObjects(benchmark::State& state) {
-  DataFolder folder(Shop());
+  Business folder(Shop());
   TaxSettings taxes = LoadTaxSettings(Shop());
   for (auto _ : state) {
     // Walked in runs on the machine's cores, as the reports walk a table.

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/day_index.h"
-#include "documents/day_summary.h"
 #include "shop_folder.h"
 #include "store/table.h"
+#include "today/day_index.h"
+#include "today/day_summary.h"
 
 namespace zentil {
 namespace {

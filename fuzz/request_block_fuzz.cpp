@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/command_line.h"
-#include "app/request_block.h"
+#include "shell/command_line.h"
+#include "shell/request_block.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/till_command.h"
 #include "catalogue/item_record.h"
-#include "money/data_folder.h"
+#include "ctl/till_command.h"
+#include "money/business.h"
 #include "people/staff.h"
 #include "platform/shared_file.h"
 #include "store/record.h"
@@ -35,7 +35,7 @@ const Setup& TheSetup() {
     setenv("ZENTIL_CONFIG", (std::string(root) + "/config").c_str(), 1);
     zentil::SetDurableWrites(false);
     made.folder = zentil::PrimaryDataFolder();
-    zentil::DataFolder folder(made.folder);  // first-run settings
+    zentil::Business folder(made.folder);  // first-run settings
     zentil::Record staff;
     staff.New(zentil::TablePath(made.folder, zentil::kStaffTable));
     staff.SetText(zentil::kStaffFirstNameField, "Fuzz");

@@ -199,7 +199,7 @@ AccountTestOutcome RunAccountTest(const GatewayAccount& account,
   return outcome;
 }
 
-ComponentCardCharger::ComponentCardCharger(const DataFolder& folder, Prompter& prompter,
+ComponentCardCharger::ComponentCardCharger(const Business& folder, Prompter& prompter,
                                            DetailsAsker ask_details,
                                            BackgroundRunner run_in_background)
     : folder_(folder),

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "cards/gateway_account.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/money.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
@@ -88,12 +88,12 @@ class ComponentCardCharger : public CardCharger {
       std::function<void(const std::function<void(const std::atomic<bool>& cancel)>& work)>;
 
   // `folder` (the business, which may switch) must outlive the charger.
-  ComponentCardCharger(const DataFolder& folder, Prompter& prompter, DetailsAsker ask_details,
+  ComponentCardCharger(const Business& folder, Prompter& prompter, DetailsAsker ask_details,
                        BackgroundRunner run_in_background);
   CardChargeResult Charge(Money amount, const std::string& gateway) override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   DetailsAsker ask_details_;
   BackgroundRunner run_in_background_;

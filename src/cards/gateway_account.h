@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/field_error.h"
+#include "platform/field_error.h"
 #include "store/table.h"  // kPayAccountTable
 
 namespace zentil {

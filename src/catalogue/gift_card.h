@@ -11,8 +11,8 @@
 
 #include "money/currency_format.h"
 #include "money/money.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

@@ -13,7 +13,7 @@
 #include "money/currency_format.h"
 #include "money/money.h"
 #include "money/tax_settings.h"
-#include "store/field_error.h"
+#include "platform/field_error.h"
 
 namespace zentil {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "store/field_error.h"
+#include "platform/field_error.h"
 
 namespace zentil {
 

@@ -18,10 +18,11 @@ namespace zentil {
 namespace {
 
 // The cached clock state: the second of the last entry, its time text and the
-// day's file. Guarded so writers on several threads see a consistent triple.
+// day's file, and the application data folder the file lies in. Guarded so
+// writers on several threads see a consistent set.
 struct LogState {
   std::mutex mutex;
-  std::string folder_override;
+  std::string appdata;
   std::time_t second = -1;
   std::string time_text;
   std::string file;
@@ -76,23 +77,17 @@ Attempt TryOpenLog(const std::string& file, FileHandle* out) {
 
 }  // namespace
 
-std::string LogFolder() {
-  {
-    LogState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (!state.folder_override.empty()) return state.folder_override;
-  }
-  std::string folder = CommonAppDataDir() + "/Talvo Software/Zentil/Logs";
+namespace {
+
+std::string LogFolderIn(const std::string& appdata) {
+  std::string folder = appdata + "/Talvo Software/Zentil/Logs";
   MakeSharedDirs(folder);
   return folder;
 }
 
-void SetLogFolderForTesting(const std::string& folder) {
-  LogState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.folder_override = folder;
-  state.second = -1;
-}
+}  // namespace
+
+std::string LogFolder() { return LogFolderIn(CommonAppDataDir()); }
 
 void SetLiveLogListener(LogListener listener) {
   LogState& state = State();
@@ -110,12 +105,13 @@ void WriteLog(std::string_view text, uint8_t level) {
   if (text.empty()) return;
   LogState& state = State();
   std::time_t now = CurrentClock().Now();
+  const std::string appdata = CommonAppDataDir();
   std::string time_text, file;
   LogListener listener;
   ErrorNotifier notifier;
   {
     std::unique_lock<std::mutex> lock(state.mutex);
-    if (now != state.second) {
+    if (now != state.second || appdata != state.appdata) {
       std::tm t = LocalTime(now);
       char time_buf[32], name_buf[96];
       std::snprintf(time_buf, sizeof time_buf, "%.2d:%.2d:%.2d", t.tm_hour, t.tm_min, t.tm_sec);
@@ -123,8 +119,9 @@ void WriteLog(std::string_view text, uint8_t level) {
                     "%.4d-%.2d-%.2d Zentil Point of Sale Software Log.txt", t.tm_year + 1900,
                     t.tm_mon + 1, t.tm_mday);
       lock.unlock();
-      std::string folder = LogFolder();
+      std::string folder = LogFolderIn(appdata);
       lock.lock();
+      state.appdata = appdata;
       state.second = now;
       state.time_text = time_buf;
       state.file = JoinPath(folder, name_buf);

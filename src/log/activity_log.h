@@ -17,7 +17,8 @@ inline constexpr uint8_t kLogOrdinary = 0;
 inline constexpr uint8_t kLogError = 1;
 inline constexpr uint8_t kLogNotable = 2;
 
-// <common application data>/Talvo Software/Zentil/Logs, created on first use.
+// <common application data>/Talvo Software/Zentil/Logs, created on first use;
+// the log follows the common application data folder when it changes.
 std::string LogFolder();
 
 // Appends "HH:MM:SS text\r\n" to the day's file. Empty text is ignored. A file
@@ -36,9 +37,6 @@ void SetLiveLogListener(LogListener listener);
 // Receives level-1 entries (the error notifier). Called on the writing thread.
 using ErrorNotifier = std::function<void(const std::string& text)>;
 void SetErrorNotifier(ErrorNotifier notifier);
-
-// Points the log at another folder (tests and tools); "" restores the default.
-void SetLogFolderForTesting(const std::string& folder);
 
 }  // namespace zentil
 

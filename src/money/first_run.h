@@ -1,6 +1,6 @@
 // First-run settings of a data folder: the currency, number, paper, tax and
 // rounding settings derived from the machine's locale, written once when
-// Misc/Options has no Init. Called by DataFolder when it loads its settings.
+// Misc/Options has no Init. Called by Business when it loads its settings.
 #ifndef ZENTIL_MONEY_FIRST_RUN_H_
 #define ZENTIL_MONEY_FIRST_RUN_H_
 

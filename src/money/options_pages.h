@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/field_error.h"
 #include "platform/prompter.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

@@ -24,7 +24,8 @@ std::string WriteRoot(const std::string& folder, const std::string& first_name,
   staff.New(TablePath(folder, kStaffTable));
   staff.SetText(kStaffFirstNameField, first_name);
   staff.SetText(kStaffLastNameField, last_name);
-  if (!password.empty() && !SetStaffPassword(staff, password)) return "";
+  if (!password.empty() && !SetStaffPassword(staff, password, PasswordHashIterations(folder)))
+    return "";
   staff.SetText(kStaffEmailField, email);
   staff.SetInt(kStaffPrivilegesField, kAdministratorLevel);
   staff.SetText(kStaffRootField, "1");

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/field_error.h"
 #include "platform/prompter.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

@@ -73,7 +73,7 @@ LogonResult TryLogon(const std::string& folder, const std::string& key,
     return result;
   }
   bool upgraded = false;
-  if (!CheckStaffPassword(staff, password, &upgraded)) {
+  if (!CheckStaffPassword(staff, password, PasswordHashIterations(folder), &upgraded)) {
     result.error = FieldError{kLogonPasswordField, "", "Please enter correct password."};
     return result;
   }
@@ -119,8 +119,8 @@ PasswordResetOutcome ResetPassword(const std::string& folder, const std::string&
     return PasswordResetOutcome::kSendFailed;
   }
   Record staff;
-  if (!staff.Open(TablePath(folder, kStaffTable), key) || !SetStaffPassword(staff, temporary) ||
-      !staff.Flush()) {
+  if (!staff.Open(TablePath(folder, kStaffTable), key) ||
+      !SetStaffPassword(staff, temporary, PasswordHashIterations(folder)) || !staff.Flush()) {
     prompter.Tell(kResetTitle, kNotStoredText, PromptIcon::kError);
     return PasswordResetOutcome::kFailed;
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "people/mail_sender.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

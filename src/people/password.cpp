@@ -5,12 +5,12 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <atomic>
 #include <charconv>
 #include <vector>
 
 #include "people/staff.h"
 #include "store/record.h"
+#include "store/table.h"
 
 namespace zentil {
 
@@ -21,8 +21,6 @@ constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 // A hand-edited record must not make a logon spin for minutes.
 constexpr long kMaxVerifyIterations = 10000000;
-
-std::atomic<int> iterations_for_testing{0};
 
 std::string Base64Encode(const unsigned char* data, size_t size) {
   std::string out(4 * ((size + 2) / 3), '\0');
@@ -69,9 +67,15 @@ bool SameTextConstantTime(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string HashPassword(std::string_view password) {
-  const int testing = iterations_for_testing.load();
-  return HashPassword(password, testing > 0 ? testing : kPasswordHashIterations);
+int PasswordHashIterations(const std::string& folder) {
+  Record security;
+  if (!security.Open(TablePath(folder, kMiscTable), "Security")) return kPasswordHashIterations;
+  const long long count = security.GetInt64("PasswordHashIterations");
+  security.Close();
+  if (count < kMinPasswordHashIterations || count > kMaxVerifyIterations) {
+    return kPasswordHashIterations;
+  }
+  return static_cast<int>(count);
 }
 
 std::string HashPassword(std::string_view password, int iterations) {
@@ -132,20 +136,20 @@ bool StaffHasPassword(const Record& staff) {
   return !staff.GetSecureText(kStaffLegacyPasswordField).empty();
 }
 
-bool SetStaffPassword(Record& staff, std::string_view password) {
+bool SetStaffPassword(Record& staff, std::string_view password, int iterations) {
   if (password.empty()) {
     staff.Delete(kStaffPasswordHashField);
     staff.Delete(kStaffLegacyPasswordField);
     return true;
   }
-  const std::string hash = HashPassword(password);
+  const std::string hash = HashPassword(password, iterations);
   if (hash.empty()) return false;
   staff.SetText(kStaffPasswordHashField, hash);
   staff.Delete(kStaffLegacyPasswordField);
   return true;
 }
 
-bool CheckStaffPassword(Record& staff, std::string_view typed, bool* upgraded) {
+bool CheckStaffPassword(Record& staff, std::string_view typed, int iterations, bool* upgraded) {
   if (upgraded != nullptr) *upgraded = false;
   const std::string hash = staff.GetText(kStaffPasswordHashField);
   if (!hash.empty()) return VerifyPasswordHash(hash, typed);
@@ -153,7 +157,8 @@ bool CheckStaffPassword(Record& staff, std::string_view typed, bool* upgraded) {
   std::string legacy = staff.GetSecureText(kStaffLegacyPasswordField);
   const bool match = SameTextConstantTime(legacy, typed);
   OPENSSL_cleanse(legacy.data(), legacy.size());
-  if (match && !legacy.empty() && SetStaffPassword(staff, typed) && upgraded != nullptr) {
+  if (match && !legacy.empty() && SetStaffPassword(staff, typed, iterations) &&
+      upgraded != nullptr) {
     *upgraded = true;
   }
   return match;
@@ -175,10 +180,6 @@ std::string MakeTemporaryPassword() {
   }
   OPENSSL_cleanse(buffer, sizeof(buffer));
   return out;
-}
-
-void SetPasswordHashIterationsForTesting(int iterations) {
-  iterations_for_testing.store(iterations < 0 ? 0 : iterations);
 }
 
 }  // namespace zentil

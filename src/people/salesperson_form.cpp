@@ -90,7 +90,8 @@ std::optional<FieldError> SaveSalesperson(const std::string& folder, const std::
   }
 
   // The password first: when no random salt can be had nothing is changed yet.
-  if ((key.empty() || form.change_password) && !SetStaffPassword(staff, form.password)) {
+  if ((key.empty() || form.change_password) &&
+      !SetStaffPassword(staff, form.password, PasswordHashIterations(folder))) {
     return FieldError{kSpPasswordField, "", kNotSaved};
   }
   staff.SetText(kStaffFirstNameField, form.first_name);

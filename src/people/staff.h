@@ -57,7 +57,7 @@ struct StaffMember {
   std::string DisplayName() const { return PersonDisplayName(first_name, last_name); }
 };
 
-// `folder` below is always the data folder of the business (DataFolder path).
+// `folder` below is always the data folder of the business (Business path).
 
 // Reads the salesperson with `key`; false when there is no such record.
 bool LoadStaffMember(const std::string& folder, const std::string& key, StaffMember* member);

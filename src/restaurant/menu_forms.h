@@ -12,9 +12,9 @@
 
 #include "money/currency_format.h"
 #include "money/money.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
 #include "restaurant/restaurant_records.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

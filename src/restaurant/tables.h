@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/field_error.h"
 #include "platform/prompter.h"
 #include "restaurant/restaurant_records.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

@@ -8,7 +8,7 @@
 
 namespace zentil {
 
-RestaurantTerminal::RestaurantTerminal(const DataFolder& folder, Prompter& prompter)
+RestaurantTerminal::RestaurantTerminal(const Business& folder, Prompter& prompter)
     : folder_(folder), prompter_(prompter) {}
 
 RestaurantTerminal::~RestaurantTerminal() = default;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "restaurant/menu_forms.h"
 #include "restaurant/restaurant_records.h"
@@ -48,7 +48,7 @@ inline constexpr char kCheckCommand[] = "Check";
 class RestaurantTerminal {
  public:
   // `folder` and `prompter` must outlive the terminal.
-  RestaurantTerminal(const DataFolder& folder, Prompter& prompter);
+  RestaurantTerminal(const Business& folder, Prompter& prompter);
   ~RestaurantTerminal();
 
   // The salesperson who takes the orders ("" for no one).
@@ -96,7 +96,7 @@ class RestaurantTerminal {
   // Writes CurrentOrder of the open table; false when it could not be stored.
   bool RecordCurrentOrder(const std::string& code);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   std::string staff_key_;
   TableInfo table_;

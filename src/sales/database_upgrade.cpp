@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/money.h"
 #include "money/number_format.h"
 #include "money/option_fields.h"
@@ -73,13 +73,13 @@ void UpgradeDatabase(const std::string& folder) {
   if (!options.Flush()) options.Discard();
 }
 
-void UpgradeDatabase(DataFolder& folder) {
+void UpgradeDatabase(Business& folder) {
   UpgradeDatabase(folder.path());
   folder.ReloadSettings();
 }
 
 UpgradeCheckResult CheckAndUpgradeAll(Prompter& prompter, const std::string& primary,
-                                      const std::function<void()>& backup, DataFolder* active) {
+                                      const std::function<void()>& backup, Business* active) {
   std::vector<std::string> folders = {primary};
   for (const std::string& business : BusinessFolders(primary)) folders.push_back(business);
 

@@ -11,13 +11,13 @@
 
 namespace zentil {
 
-class DataFolder;
+class Business;
 
 // Upgrades <folder> to version 2 (version 1 fills the missing line totals of
 // sales, drafts and refunds); a folder already current is left alone.
 void UpgradeDatabase(const std::string& folder);
 // The same for an open business, then reloads its settings.
-void UpgradeDatabase(DataFolder& folder);
+void UpgradeDatabase(Business& folder);
 
 enum class UpgradeCheckResult {
   kCurrent,   // every folder was current; nothing asked
@@ -30,7 +30,7 @@ enum class UpgradeCheckResult {
 // each business, and reloads `active` when given.
 UpgradeCheckResult CheckAndUpgradeAll(Prompter& prompter, const std::string& primary,
                                       const std::function<void()>& backup,
-                                      DataFolder* active = nullptr);
+                                      Business* active = nullptr);
 
 }  // namespace zentil
 

@@ -13,7 +13,7 @@ namespace {
 // record's exclusive lock, then stores the counter `claim` left before the
 // lock is released. The counter is written without waiting for the disk: a
 // counter lost in a power cut only makes the next claim skip taken codes.
-std::string WithCounter(const DataFolder& folder, const char* field, int default_value,
+std::string WithCounter(const Business& folder, const char* field, int default_value,
                         const std::function<std::string(int* number)>& claim) {
   std::string misc = folder.Table(kMiscTable);
   std::string path = RecordPath(misc, kTransactionRecord);
@@ -77,7 +77,7 @@ bool IsUsableNumberPrefix(std::string_view prefix) {
   return IsValidKey(EffectiveNumberPrefix(prefix) + "0");
 }
 
-std::string StoreNewSale(const DataFolder& folder, const std::vector<RecordField>& fields,
+std::string StoreNewSale(const Business& folder, const std::vector<RecordField>& fields,
                          const BeforeCreate& before_create) {
   Record settings;
   OpenTransactionSettings(folder.path(), settings);
@@ -90,14 +90,14 @@ std::string StoreNewSale(const DataFolder& folder, const std::vector<RecordField
   });
 }
 
-std::string StoreNewRefund(const DataFolder& folder, const std::vector<RecordField>& fields) {
+std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields) {
   const std::string& table = folder.refunds_path();
   return WithCounter(folder, kRefundNumberField, kDefaultRefundNumber, [&](int* number) {
     return StoreFrom(table, kRefundCodePrefix, number, fields, nullptr);
   });
 }
 
-std::string StoreNewDraft(const DataFolder& folder, const std::vector<RecordField>& fields) {
+std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields) {
   const std::string& table = folder.drafts_path();
   // The draft counter holds the last number given out.
   return WithCounter(folder, kDraftNumberField, kDefaultDraftNumber, [&](int* last) {
@@ -108,13 +108,13 @@ std::string StoreNewDraft(const DataFolder& folder, const std::vector<RecordFiel
   });
 }
 
-std::string NextDraftCode(const DataFolder& folder) {
+std::string NextDraftCode(const Business& folder) {
   Record settings;
   OpenTransactionSettings(folder.path(), settings);
   return kDraftCodePrefix + std::to_string(settings.GetInt(kDraftNumberField, kDefaultDraftNumber));
 }
 
-bool FindTransaction(const DataFolder& folder, const std::string& code, Record& record) {
+bool FindTransaction(const Business& folder, const std::string& code, Record& record) {
   if (!IsValidKey(code)) return false;
   if (record.Open(folder.transactions_path(), code)) return true;
   return record.Open(folder.drafts_path(), code);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "store/record.h"
 
 namespace zentil {
@@ -51,19 +51,19 @@ std::string EffectiveNumberPrefix(std::string_view prefix);
 // under that lock for each code about to be tried (false gives up). Each
 // returns the code, or "" when nothing was stored.
 using BeforeCreate = std::function<bool(const std::string& code)>;
-std::string StoreNewSale(const DataFolder& folder, const std::vector<RecordField>& fields,
+std::string StoreNewSale(const Business& folder, const std::vector<RecordField>& fields,
                          const BeforeCreate& before_create = nullptr);
-std::string StoreNewRefund(const DataFolder& folder, const std::vector<RecordField>& fields);
-std::string StoreNewDraft(const DataFolder& folder, const std::vector<RecordField>& fields);
+std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields);
+std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields);
 // "DFT" with the number the next draft would get (for laying out a sample).
-std::string NextDraftCode(const DataFolder& folder);
+std::string NextDraftCode(const Business& folder);
 
 // Whether a prefix makes codes the store accepts as keys.
 bool IsUsableNumberPrefix(std::string_view prefix);
 
 // Opens `code` from Transactions, or from TransactionsDrafts when no sale has
 // that code.
-bool FindTransaction(const DataFolder& folder, const std::string& code, Record& record);
+bool FindTransaction(const Business& folder, const std::string& code, Record& record);
 
 }  // namespace zentil
 

@@ -64,7 +64,7 @@ std::vector<std::string> SplitPaymentMethods(const std::string& list) {
   return methods;
 }
 
-PaymentSettings LoadPaymentSettings(const DataFolder& folder) {
+PaymentSettings LoadPaymentSettings(const Business& folder) {
   PaymentSettings settings;
   Record transaction;
   OpenTransactionSettings(folder.path(), transaction);
@@ -85,7 +85,7 @@ PaymentSettings LoadPaymentSettings(const DataFolder& folder) {
   return settings;
 }
 
-PaymentSession::PaymentSession(const DataFolder& folder, PaymentSettings settings, Money amount_due,
+PaymentSession::PaymentSession(const Business& folder, PaymentSettings settings, Money amount_due,
                                std::string default_method, bool refund_mode, Prompter& prompter,
                                CardCharger* charger, GiftCardCodeAsker ask_gift_card_code)
     : folder_(folder.path()),
@@ -403,7 +403,7 @@ void PaymentSession::ToggleKeypad() {
   if (!options.Flush()) options.Discard();
 }
 
-PaymentSession OpenPaymentSession(const DataFolder& folder, Money amount_due,
+PaymentSession OpenPaymentSession(const Business& folder, Money amount_due,
                                   const std::string& default_method, bool refund_mode,
                                   Prompter& prompter, CardCharger* charger,
                                   GiftCardCodeAsker ask_gift_card_code) {
@@ -411,7 +411,7 @@ PaymentSession OpenPaymentSession(const DataFolder& folder, Money amount_due,
                         refund_mode, prompter, charger, std::move(ask_gift_card_code));
 }
 
-SessionPaymentCollector::SessionPaymentCollector(const DataFolder& folder, Prompter& prompter,
+SessionPaymentCollector::SessionPaymentCollector(const Business& folder, Prompter& prompter,
                                                  CardCharger* charger,
                                                  GiftCardCodeAsker ask_gift_card_code,
                                                  RunDialog run_dialog)

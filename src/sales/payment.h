@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "money/business.h"
 #include "money/currency_format.h"
-#include "money/data_folder.h"
 #include "money/money.h"
 #include "money/option_fields.h"
 #include "money/rounding.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
-#include "store/field_error.h"
 
 namespace zentil {
 
@@ -43,7 +43,7 @@ struct PaymentSettings {
   RoundingSettings rounding;
   CurrencyFormat currency;
 };
-PaymentSettings LoadPaymentSettings(const DataFolder& folder);
+PaymentSettings LoadPaymentSettings(const Business& folder);
 // Splits PaymentMethodsList at commas; entries are trimmed, empty ones dropped.
 std::vector<std::string> SplitPaymentMethods(const std::string& list);
 
@@ -105,7 +105,7 @@ class PaymentSession {
   // `default_method` is selected at the start ("Cash" from the sales screen).
   // `prompter`, `charger` (may be null: no payment component) and the asker
   // must outlive the session.
-  PaymentSession(const DataFolder& folder, PaymentSettings settings, Money amount_due,
+  PaymentSession(const Business& folder, PaymentSettings settings, Money amount_due,
                  std::string default_method, bool refund_mode, Prompter& prompter,
                  CardCharger* charger, GiftCardCodeAsker ask_gift_card_code);
 
@@ -212,7 +212,7 @@ class PaymentSession {
 };
 
 // Opens a session with the business's settings.
-PaymentSession OpenPaymentSession(const DataFolder& folder, Money amount_due,
+PaymentSession OpenPaymentSession(const Business& folder, Money amount_due,
                                   const std::string& default_method, bool refund_mode,
                                   Prompter& prompter, CardCharger* charger,
                                   GiftCardCodeAsker ask_gift_card_code);
@@ -223,12 +223,12 @@ PaymentSession OpenPaymentSession(const DataFolder& folder, Money amount_due,
 class SessionPaymentCollector : public EditPaymentCollector {
  public:
   using RunDialog = std::function<bool(PaymentSession& session)>;
-  SessionPaymentCollector(const DataFolder& folder, Prompter& prompter, CardCharger* charger,
+  SessionPaymentCollector(const Business& folder, Prompter& prompter, CardCharger* charger,
                           GiftCardCodeAsker ask_gift_card_code, RunDialog run_dialog);
   bool CollectPayment(Money amount_due, PaymentOutcome* outcome) override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   CardCharger* charger_;
   GiftCardCodeAsker ask_gift_card_code_;

@@ -142,7 +142,7 @@ void FinishPendingPayment(const std::string& folder, const std::string& token, b
   if (all_released) Record::Remove(Table(folder), token);
 }
 
-int RecoverPendingPayments(const DataFolder& folder) {
+int RecoverPendingPayments(const Business& folder) {
   std::string table = Table(folder.path());
   std::vector<std::pair<std::string, std::vector<RecordField>>> found;
   {
@@ -181,7 +181,7 @@ int RecoverPendingPayments(const DataFolder& folder) {
   return settled;
 }
 
-void RecoverInterruptedSales(const DataFolder& folder) {
+void RecoverInterruptedSales(const Business& folder) {
   RecoverPendingPayments(folder);
   CompleteInterruptedSales(folder);
 }

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 
 namespace zentil {
 
@@ -38,11 +38,11 @@ void FinishPendingPayment(const std::string& folder, const std::string& token, b
 // arrived, with a log line per card, and clears the holds of those whose sale
 // did. Records of live processes, and of other machines, are left alone.
 // Returns how many payments were settled.
-int RecoverPendingPayments(const DataFolder& folder);
+int RecoverPendingPayments(const Business& folder);
 
 // What a start of the program (or of a zentilctl command that sells) does
 // first: RecoverPendingPayments, then CompleteInterruptedSales.
-void RecoverInterruptedSales(const DataFolder& folder);
+void RecoverInterruptedSales(const Business& folder);
 
 }  // namespace zentil
 

@@ -86,7 +86,7 @@ std::string NowTimeText() {
 
 // --- Earlier refunds ---
 
-EarlierRefunds EarlierRefunds::Of(const DataFolder& folder, const std::string& sale_code) {
+EarlierRefunds EarlierRefunds::Of(const Business& folder, const std::string& sale_code) {
   EarlierRefunds earlier;
   if (sale_code.empty()) return earlier;
   TaxSettings taxes = LoadTaxSettings(folder.path());
@@ -154,7 +154,7 @@ const std::vector<std::string>& BrowseSaleColumns() {
   return columns;
 }
 
-bool LoadBrowseSale(const DataFolder& folder, const std::string& code, BrowseSale* browse) {
+bool LoadBrowseSale(const Business& folder, const std::string& code, BrowseSale* browse) {
   if (!IsValidKey(code)) return false;
   Record record;
   if (!record.Open(folder.transactions_path(), code)) return false;
@@ -200,7 +200,7 @@ bool RefundCodeFieldTakesKey(char32_t key, bool editable, bool focus_in_code_fie
 
 // --- The refund ---
 
-RefundScreen::RefundScreen(const DataFolder& folder, Prompter& prompter)
+RefundScreen::RefundScreen(const Business& folder, Prompter& prompter)
     : folder_(folder), prompter_(prompter) {
   Recompute();
 }
@@ -267,31 +267,11 @@ std::vector<SaleRow> RefundScreen::Rows() const {
 }
 
 std::vector<PanelRow> RefundScreen::TotalsRows() const {
-  const TransactionTotals& totals = refund_.totals;
-  TaxSettings taxes = LoadTaxSettings(folder_.path());
-  std::vector<PanelRow> rows;
-  rows.push_back({"Subtotal: ", MoneyText(totals.sub_total)});
-  rows.push_back({"Coupon Savings:", MoneyText(totals.coupon_savings)});
-  rows.push_back({"Shipping:", MoneyText(refund_.shipping)});
-  // One line per tax in use: a rate set in the settings, or an amount stored.
-  for (int k = 0; k < 3; ++k) {
-    if (taxes.rates[k] != 0 || totals.tax[k] != 0) {
-      rows.push_back({taxes.names[k], MoneyText(totals.tax[k])});
-    }
-  }
-  rows.push_back({"Total: ", MoneyText(totals.total)});
-  return rows;
+  return TotalsPanelRows(refund_, LoadTaxSettings(folder_.path()), folder_.currency(), true);
 }
 
 std::vector<PanelRow> RefundScreen::PaymentRows() const {
-  std::vector<PanelRow> rows;
-  for (const Payment& payment : refund_.payments) {
-    std::string text = payment.reference.empty()
-                           ? payment.method
-                           : payment.method + " (Ref: " + payment.reference + ")";
-    rows.push_back({text, MoneyText(payment.amount)});
-  }
-  return rows;
+  return PaymentPanelRows(refund_, folder_.currency());
 }
 
 std::string RefundScreen::DateText() const { return editable_ ? TodayText() : refund_.date; }

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
+#include "money/business.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
 #include "sales/sale_screen.h"
 #include "sales/transaction.h"
-#include "store/field_error.h"
 
 namespace zentil {
 
@@ -44,7 +44,7 @@ struct RefundedBefore {
 class EarlierRefunds {
  public:
   EarlierRefunds() = default;
-  static EarlierRefunds Of(const DataFolder& folder, const std::string& sale_code);
+  static EarlierRefunds Of(const Business& folder, const std::string& sale_code);
   RefundedBefore For(const std::string& code) const;
   RefundedBefore Shipping() const;
 
@@ -66,7 +66,7 @@ struct BrowseSale {
   bool has_shipping_row = false;
 };
 // False when no sale has that code.
-bool LoadBrowseSale(const DataFolder& folder, const std::string& code, BrowseSale* browse);
+bool LoadBrowseSale(const Business& folder, const std::string& code, BrowseSale* browse);
 // Column captions of the refund lines (also the browse window's lines).
 const std::vector<std::string>& RefundLineColumns();
 // Column captions of the browse window's sales list.
@@ -107,7 +107,7 @@ enum class RefundAdjustKind { kQuantity, kUnitValue };
 class RefundScreen {
  public:
   // A new, editable refund. `folder` and `prompter` must outlive the screen.
-  RefundScreen(const DataFolder& folder, Prompter& prompter);
+  RefundScreen(const Business& folder, Prompter& prompter);
 
   // The salesperson whose name the refund records.
   void SetSalesperson(const std::string& key);
@@ -183,7 +183,7 @@ class RefundScreen {
   std::string MoneyText(Money amount) const;
   std::string DiscountText(const SaleLine& line) const;
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   bool editable_ = true;
   std::string staff_key_;

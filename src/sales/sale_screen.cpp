@@ -53,7 +53,7 @@ std::string FormatF(double value) {
 
 }  // namespace
 
-SaleScreen::SaleScreen(const DataFolder& folder, Prompter& prompter, SaleScreenMode mode)
+SaleScreen::SaleScreen(const Business& folder, Prompter& prompter, SaleScreenMode mode)
     : folder_(folder), prompter_(prompter), mode_(mode) {}
 
 std::string SaleScreen::MoneyText(Money amount) const {
@@ -156,32 +156,42 @@ std::vector<SaleRow> SaleScreen::Rows() const {
   return rows;
 }
 
-std::vector<PanelRow> SaleScreen::TotalsRows() const {
-  const TransactionTotals& totals = sale_.totals;
-  TaxSettings taxes = LoadTaxSettings(folder_.path());
+std::vector<PanelRow> TotalsPanelRows(const Transaction& t, const TaxSettings& taxes,
+                                      const CurrencyFormat& currency, bool every_line) {
+  const TransactionTotals& totals = t.totals;
   std::vector<PanelRow> rows;
-  auto add = [&](const std::string& caption, Money amount) {
-    if (amount != 0) rows.push_back({caption, MoneyText(amount)});
+  auto add = [&](const std::string& caption, Money amount, bool shown) {
+    if (shown || every_line) rows.push_back({caption, FormatMoney(currency, amount)});
   };
-  bool tax_charged = totals.tax[0] != 0 || totals.tax[1] != 0 || totals.tax[2] != 0;
-  if (totals.coupon_savings != 0 || tax_charged || sale_.shipping != 0) {
-    add("Subtotal: ", totals.sub_total);
+  const bool tax_charged = totals.tax[0] != 0 || totals.tax[1] != 0 || totals.tax[2] != 0;
+  add("Subtotal: ", totals.sub_total, totals.coupon_savings != 0 || tax_charged || t.shipping != 0);
+  add("Coupon Savings:", totals.coupon_savings, totals.coupon_savings != 0);
+  add("Shipping:", t.shipping, t.shipping != 0);
+  for (int k = 0; k < 3; ++k) {
+    if (every_line && taxes.rates[k] == 0 && totals.tax[k] == 0) continue;
+    add(taxes.names[k], totals.tax[k], totals.tax[k] != 0);
   }
-  add("Coupon Savings:", totals.coupon_savings);
-  add("Shipping:", sale_.shipping);
-  for (int k = 0; k < 3; ++k) add(taxes.names[k], totals.tax[k]);
-  add("Total: ", totals.total);
+  add("Total: ", totals.total, totals.total != 0);
   return rows;
 }
 
-std::vector<PanelRow> SaleScreen::PaymentRows() const {
+std::vector<PanelRow> PaymentPanelRows(const Transaction& t, const CurrencyFormat& currency) {
   std::vector<PanelRow> rows;
-  for (const Payment& payment : sale_.payments) {
+  for (const Payment& payment : t.payments) {
     std::string text = payment.reference.empty()
                            ? payment.method
                            : payment.method + " (Ref: " + payment.reference + ")";
-    rows.push_back({text, MoneyText(payment.amount)});
+    rows.push_back({text, FormatMoney(currency, payment.amount)});
   }
+  return rows;
+}
+
+std::vector<PanelRow> SaleScreen::TotalsRows() const {
+  return TotalsPanelRows(sale_, LoadTaxSettings(folder_.path()), folder_.currency(), false);
+}
+
+std::vector<PanelRow> SaleScreen::PaymentRows() const {
+  std::vector<PanelRow> rows = PaymentPanelRows(sale_, folder_.currency());
   if (sale_.status == kStatusPaid) {
     if (sale_.rounding_amount != 0) rows.push_back({"Rounding", MoneyText(sale_.rounding_amount)});
     rows.push_back({"Change Given", MoneyText(sale_.change_given)});
@@ -233,7 +243,7 @@ void SaleScreen::SelectRows(std::vector<size_t> rows) {
   selected_ = std::move(rows);
 }
 
-bool FitsMoneyCap(const DataFolder& folder, Transaction candidate) {
+bool FitsMoneyCap(const Business& folder, Transaction candidate) {
   // Each line is checked before any sum is made, so no total can wrap.
   constexpr double kCap = static_cast<double>(kMaxParsedMoney);
   if (candidate.shipping < 0 || candidate.shipping > kMaxParsedMoney) return false;
@@ -405,7 +415,7 @@ void SaleScreen::AddCoupon(const std::string& code) {
   Recompute();
 }
 
-std::optional<SaleLine> ManualItemLine(const DataFolder& folder, const std::vector<SaleLine>& lines,
+std::optional<SaleLine> ManualItemLine(const Business& folder, const std::vector<SaleLine>& lines,
                                        const ManualItem& item, Prompter& prompter) {
   for (const SaleLine& row : lines) {
     if (row.code == item.code && row.description != item.description) {

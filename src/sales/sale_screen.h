@@ -15,23 +15,24 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
+#include "money/business.h"
+#include "money/tax_settings.h"
 #include "people/customer.h"
+#include "platform/field_error.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
 #include "sales/transaction.h"
 #include "sales/transaction_store.h"
-#include "store/field_error.h"
 
 namespace zentil {
 
 // Whether every line and total of `candidate` stays within the largest amount
 // money parsing accepts, so that no total, tax or stored field can wrap.
-bool FitsMoneyCap(const DataFolder& folder, Transaction candidate);
+bool FitsMoneyCap(const Business& folder, Transaction candidate);
 
 // The line of a manual item for a sale or refund holding `lines`; nullopt (the
 // user told) when a line of that code but another description is there.
-std::optional<SaleLine> ManualItemLine(const DataFolder& folder, const std::vector<SaleLine>& lines,
+std::optional<SaleLine> ManualItemLine(const Business& folder, const std::vector<SaleLine>& lines,
                                        const ManualItem& item, Prompter& prompter);
 
 // How the screen was opened: the till taking new sales, a stored sale shown
@@ -74,6 +75,15 @@ struct PanelRow {
   bool operator==(const PanelRow&) const = default;
 };
 
+// The totals panel of `t`, amounts in `currency`. With `every_line` (the
+// refunds window) the subtotal, coupon savings, shipping and every tax in use
+// (a rate set or an amount charged) always show; otherwise only what applies:
+// the subtotal beside savings, tax or shipping, and amounts other than zero.
+std::vector<PanelRow> TotalsPanelRows(const Transaction& t, const TaxSettings& taxes,
+                                      const CurrencyFormat& currency, bool every_line);
+// The payments panel: each payment's method (with its reference) and amount.
+std::vector<PanelRow> PaymentPanelRows(const Transaction& t, const CurrencyFormat& currency);
+
 // Which commands the window offers and enables right now.
 struct SaleCommands {
   bool item_entry_shown =
@@ -111,7 +121,7 @@ struct AdjustValues {
 class SaleScreen {
  public:
   // `folder` and `prompter` must outlive the screen.
-  SaleScreen(const DataFolder& folder, Prompter& prompter,
+  SaleScreen(const Business& folder, Prompter& prompter,
              SaleScreenMode mode = SaleScreenMode::kSale);
 
   // --- Salesperson ("Log On ..." / "Log Off") ---
@@ -233,7 +243,7 @@ class SaleScreen {
   std::string DiscountText(const SaleLine& line) const;
   std::string MoneyText(Money amount) const;
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   SaleScreenMode mode_;
   std::string staff_key_;

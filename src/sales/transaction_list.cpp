@@ -98,7 +98,7 @@ std::string ListCaption(TransactionListKind kind) {
   return "";
 }
 
-const std::string& ListTable(const DataFolder& folder, TransactionListKind kind) {
+const std::string& ListTable(const Business& folder, TransactionListKind kind) {
   switch (kind) {
     case TransactionListKind::kDrafts:
       return folder.drafts_path();
@@ -238,7 +238,7 @@ ListFilter ChangePickers(const std::string& folder, const Day& start, const Day&
   return filter;
 }
 
-TransactionList ListTransactions(const DataFolder& folder, const ListQuery& query) {
+TransactionList ListTransactions(const Business& folder, const ListQuery& query) {
   TransactionList list;
   if (!query.viewer.logged_on()) return list;
   const bool own_only =
@@ -266,7 +266,7 @@ TransactionList ListTransactions(const DataFolder& folder, const ListQuery& quer
   return list;
 }
 
-std::string ListStatusLine(const DataFolder& folder, const TransactionList& list,
+std::string ListStatusLine(const Business& folder, const TransactionList& list,
                            const std::vector<size_t>& selected) {
   size_t count = list.rows.size();
   Money sum = list.sum;
@@ -303,8 +303,7 @@ std::vector<ListMenuEntry> ListRowMenu(TransactionListKind kind, bool picker, si
   return menu;
 }
 
-std::vector<std::string> DeleteListedTransactions(const DataFolder& folder,
-                                                  TransactionListKind kind,
+std::vector<std::string> DeleteListedTransactions(const Business& folder, TransactionListKind kind,
                                                   const std::vector<std::string>& codes,
                                                   const StaffActor& viewer, Prompter& prompter) {
   std::vector<std::string> deleted;

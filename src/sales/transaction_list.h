@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/money.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
@@ -30,7 +30,7 @@ enum class TransactionListKind { kSales, kDrafts, kRefunds };
 // Transactions", "... Refunded Transactions".
 std::string ListCaption(TransactionListKind kind);
 // The table directory of a kind.
-const std::string& ListTable(const DataFolder& folder, TransactionListKind kind);
+const std::string& ListTable(const Business& folder, TransactionListKind kind);
 // Column captions: code, date, salesperson, payment methods, total; the
 // drafts picker has no payment methods column.
 std::vector<std::string> ListColumns(TransactionListKind kind, bool picker);
@@ -122,11 +122,11 @@ struct ListQuery {
   std::optional<DayRange> range;
   std::string leave_out;
 };
-TransactionList ListTransactions(const DataFolder& folder, const ListQuery& query);
+TransactionList ListTransactions(const Business& folder, const ListQuery& query);
 
 // "%d Transactions. Total %s"; with more than one row selected "Selected %d
 // Transactions. Total %s" over the selected rows (indices into `list.rows`).
-std::string ListStatusLine(const DataFolder& folder, const TransactionList& list,
+std::string ListStatusLine(const Business& folder, const TransactionList& list,
                            const std::vector<size_t>& selected);
 
 // The row menu.
@@ -145,8 +145,7 @@ std::vector<ListMenuEntry> ListRowMenu(TransactionListKind kind, bool picker, si
 // first logs the deletion and deletes it (with the stock question when the
 // inventory link is on; as refunds in the refunds list). Returns the codes
 // deleted; empty when the question was declined.
-std::vector<std::string> DeleteListedTransactions(const DataFolder& folder,
-                                                  TransactionListKind kind,
+std::vector<std::string> DeleteListedTransactions(const Business& folder, TransactionListKind kind,
                                                   const std::vector<std::string>& codes,
                                                   const StaffActor& viewer, Prompter& prompter);
 

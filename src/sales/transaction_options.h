@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/field_error.h"
+#include "platform/field_error.h"
 
 namespace zentil {
 

@@ -90,7 +90,7 @@ using StockChanges = std::vector<std::pair<std::string, double>>;
 // keys are "<keys_from>-<n>", so writing the same changes again (completing a
 // queue a kill interrupted) skips those already written. Under a SyncBatch
 // the files are synced together when it ends.
-bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes,
+bool WriteStockChanges(const Business& folder, const StockChanges& changes,
                        const std::string& keys_from = "") {
   // Only a link that is on sends the queue; without it the table would grow
   // for ever and go out all at once when the link is switched on.
@@ -120,7 +120,7 @@ bool WriteStockChanges(const DataFolder& folder, const StockChanges& changes,
 // Queues what the stock lost between the stored quantities and the new ones:
 // -(new - previous) per code, and the whole previous quantity back for a code
 // no longer on the sale. Returns whether every change was written.
-bool QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
+bool QueueStockDifference(const Business& folder, const CodeQuantities& now,
                           const CodeQuantities& before, const std::string& keys_from = "") {
   auto previous_of = [&before](const std::string& code) {
     for (const auto& entry : before) {
@@ -141,7 +141,7 @@ bool QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
   return WriteStockChanges(folder, changes, keys_from);
 }
 
-void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const std::string& date) {
+void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const std::string& date) {
   for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
 }
 
@@ -149,7 +149,7 @@ void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const 
 // synced in one batch. Returns whether every stock change is written and all
 // of it is durable; until then the sale's marker stays, so the next start
 // writes what is missing.
-bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
+bool WriteSaleFollowUp(const Business& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
   SyncBatch batch;
@@ -381,7 +381,7 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
   return sale;
 }
 
-void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool changeable) {
+void RecomputeSaleTotals(const Business& folder, Transaction& sale, bool changeable) {
   RecomputeTotals(sale, LoadTotalsContext(folder.path()));
   if (changeable || sale.code.empty() || !IsValidKey(sale.code)) return;
   Record stored;
@@ -389,7 +389,7 @@ void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool chang
   for (int k = 0; k < 3; ++k) sale.totals.tax[k] = stored.GetInt64(kTaxAmountFields[k]);
 }
 
-bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment) {
+bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment) {
   const std::string& table = folder.transactions_path();
   TotalsContext context = LoadTotalsContext(folder.path());
   // A sale saved as a draft (to show its receipt) is paid into Transactions
@@ -501,7 +501,7 @@ void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool
 
 void FinishSaleFollowUps() { FollowUps().Drain(); }
 
-int CompleteInterruptedSales(const DataFolder& folder) {
+int CompleteInterruptedSales(const Business& folder) {
   const std::string& table = folder.transactions_path();
   std::vector<std::string> codes;
   if (DIR* dir = opendir(table.c_str())) {
@@ -539,7 +539,7 @@ int CompleteInterruptedSales(const DataFolder& folder) {
   return completed;
 }
 
-bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
+bool SaveAsDraft(const Business& folder, Transaction& sale) {
   if (sale.status == kStatusPaid) return false;
   const std::string& table = folder.drafts_path();
   Record record;
@@ -577,7 +577,7 @@ bool SaveAsDraft(const DataFolder& folder, Transaction& sale) {
   return true;
 }
 
-bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool changeable,
+bool SaveAsDraftCommand(const Business& folder, Transaction& sale, bool changeable,
                         Prompter& prompter) {
   int answer =
       prompter.Ask("Confirm Save Transaction", "Do you want to save this transaction as a draft?",
@@ -621,14 +621,14 @@ bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter) {
                       {"Void transaction", "Cancel"}, PromptIcon::kQuestion) == 0;
 }
 
-void VoidSale(const DataFolder& folder, Transaction& sale, bool changeable) {
+void VoidSale(const Business& folder, Transaction& sale, bool changeable) {
   if (!sale.opened_draft.empty() && IsValidKey(sale.opened_draft)) {
     Record::Remove(folder.drafts_path(), sale.opened_draft);
   }
   ClearSale(sale, changeable);
 }
 
-DraftRead ReadDraft(const DataFolder& folder, const std::string& code, Transaction* draft) {
+DraftRead ReadDraft(const Business& folder, const std::string& code, Transaction* draft) {
   if (!IsValidKey(code)) return DraftRead::kMissing;
   Record record;
   if (!record.Open(folder.drafts_path(), code)) {
@@ -640,7 +640,7 @@ DraftRead ReadDraft(const DataFolder& folder, const std::string& code, Transacti
   return DraftRead::kRead;
 }
 
-SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
+SaveEditsResult SaveEdits(const Business& folder, Transaction& sale,
                           EditPaymentCollector& payments) {
   if (!IsValidKey(sale.code)) return SaveEditsResult::kNotFound;
   std::string table;
@@ -696,7 +696,7 @@ SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
   return SaveEditsResult::kSaved;
 }
 
-std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft_code) {
+std::string TurnDraftIntoSale(const Business& folder, const std::string& draft_code) {
   if (!IsValidKey(draft_code)) return "";
   Record draft;
   if (!draft.Open(folder.drafts_path(), draft_code)) return "";
@@ -710,7 +710,7 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
   return code;
 }
 
-bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
+bool DeleteTransaction(const Business& folder, const std::string& code, Prompter* owner,
                        bool is_refund) {
   if (!IsValidKey(code)) return false;
   std::string table = is_refund ? folder.refunds_path() : folder.transactions_path();
@@ -738,7 +738,7 @@ bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompt
   return Record::Remove(table, code);
 }
 
-void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate) {
+void QueueStockChanges(const Business& folder, const Record& record, bool negate) {
   StockChanges changes;
   int count = GetItemCount(record);
   for (int i = 0; i < count; ++i) {
@@ -751,7 +751,7 @@ void QueueStockChanges(const DataFolder& folder, const Record& record, bool nega
   if (!changes.empty()) WakeStockQueue();
 }
 
-bool QueueStockChange(const DataFolder& folder, const std::string& code, double change) {
+bool QueueStockChange(const Business& folder, const std::string& code, double change) {
   bool ok = WriteStockChanges(folder, {{code, change}});
   WakeStockQueue();
   return ok;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/money.h"
 #include "money/tax_settings.h"
 #include "platform/prompter.h"
@@ -37,7 +37,7 @@ Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int 
 
 // Recomputes the totals of the sale on screen; a sale that cannot be changed
 // and is stored in Transactions keeps the stored tax amounts.
-void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool changeable);
+void RecomputeSaleTotals(const Business& folder, Transaction& sale, bool changeable);
 
 // Saves a sale whose payment was completed: a new sale code (also for a sale
 // that carried a draft code or was opened from a draft; that draft record is
@@ -46,7 +46,7 @@ void RecomputeSaleTotals(const DataFolder& folder, Transaction& sale, bool chang
 // of the catalogue items (those two a moment later, see FinishSaleFollowUps).
 // Returns whether the sale was stored; when not, the
 // sale is left as it was and nothing of it was written.
-bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutcome& payment);
+bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment);
 
 // The box shown when a sale or refund was stored under `code` but the disk
 // reported an error while making it last (a disk warning, see
@@ -61,15 +61,15 @@ void FinishSaleFollowUps();
 
 // Completes the stock queue and usage dates of sales a kill interrupted after
 // they were stored (at start-up and in zentilctl). Returns how many.
-int CompleteInterruptedSales(const DataFolder& folder);
+int CompleteInterruptedSales(const Business& folder);
 
 // Saves a new sale as a draft under a new draft code (then deleting the draft
 // it was opened from), or rewrites the draft record of a sale with Status 2.
 // A paid sale is never written. Returns whether a record was written.
-bool SaveAsDraft(const DataFolder& folder, Transaction& sale);
+bool SaveAsDraft(const Business& folder, Transaction& sale);
 // The "Save As Draft" command: asks, saves and clears the screen for a new
 // sale. Returns whether the draft was saved.
-bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool changeable,
+bool SaveAsDraftCommand(const Business& folder, Transaction& sale, bool changeable,
                         Prompter& prompter);
 
 // Voids the sale on screen: logs when it can be changed ("TRANSACTION CLEARED
@@ -78,7 +78,7 @@ bool SaveAsDraftCommand(const DataFolder& folder, Transaction& sale, bool change
 void ClearSale(Transaction& sale, bool changeable);
 // The salesperson voids the sale: the draft it was opened from is deleted,
 // then ClearSale.
-void VoidSale(const DataFolder& folder, Transaction& sale, bool changeable);
+void VoidSale(const Business& folder, Transaction& sale, bool changeable);
 // Whether the sale may be dropped: yes without a question for a sale without
 // lines or a paid sale, otherwise the answer to "Confirm Clear Transaction".
 bool ConfirmVoid(const Transaction& sale, Prompter& prompter);
@@ -87,7 +87,7 @@ bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter);
 // Reads a draft to open it on the screen. A draft whose file is there but
 // cannot be read is kUnreadable; it is left as it is.
 enum class DraftRead { kRead, kMissing, kUnreadable };
-DraftRead ReadDraft(const DataFolder& folder, const std::string& code, Transaction* draft);
+DraftRead ReadDraft(const Business& folder, const std::string& code, Transaction* draft);
 
 // Takes the payment for a changed total of an administrator's edit. The
 // payment dialog implements it; `amount_due` is the new total less what the
@@ -102,27 +102,27 @@ class EditPaymentCollector {
 enum class SaveEditsResult { kSaved, kPaymentCancelled, kNotFound, kFailed };
 // "Save Edits": rewrites the stored record of the sale, stamped with the
 // moment of the edit, after taking a payment when a paid sale's total changed.
-SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
+SaveEditsResult SaveEdits(const Business& folder, Transaction& sale,
                           EditPaymentCollector& payments);
 
 // Moves a draft into Transactions under a new sale code with Status 1 and
 // deletes the draft. Returns the new code, or "" when there is no such draft.
-std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft_code);
+std::string TurnDraftIntoSale(const Business& folder, const std::string& draft_code);
 
 // Deletes a stored sale (and a draft of that code) or refund. With the
 // inventory link on, asks about the stock when `owner` is given (without one
 // the answer is yes) and queues the stock coming back (sale) or going out
 // (refund). False when neither a record nor a draft of that code existed.
-bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompter* owner,
+bool DeleteTransaction(const Business& folder, const std::string& code, Prompter* owner,
                        bool is_refund);
 
 // Stock changes are queued only while the inventory link client is on; with
 // it off these write nothing.
 // One SyncItems record per line of `record` with the line's quantity (negated
 // when asked).
-void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate);
+void QueueStockChanges(const Business& folder, const Record& record, bool negate);
 // One SyncItems record: Name = code, Qty = change. Wakes the link worker.
-bool QueueStockChange(const DataFolder& folder, const std::string& code, double change);
+bool QueueStockChange(const Business& folder, const std::string& code, double change);
 // Called after stock changes were queued (the inventory link worker's wake
 // signal). Set at start-up; nullptr removes it.
 void SetStockQueueWaker(std::function<void()> waker);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/version.h"
+#include "shell/version.h"
 #include "ui/screenshots/screenshots.h"
 #include "ui/shell/application.h"
 

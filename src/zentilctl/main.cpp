@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ctl_commands.h"
+#include "ctl/ctl_commands.h"
 #include "sales/transaction_store.h"
 
 int main(int argc, char** argv) {

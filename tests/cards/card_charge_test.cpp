@@ -10,7 +10,7 @@
 #include "cards/card_check.h"
 #include "cards/gateway_account.h"
 #include "cards/payment_component.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "store/settings_store.h"
 #include "support/test_env.h"
 
@@ -165,7 +165,7 @@ TEST_F(CardChargeTest, ChargerChecksTheCardBeforeCharging) {
   ScriptedPrompter prompter;
   ASSERT_TRUE(SaveGatewayAccount(data_folder(), account_));
   CardDetails card;
-  DataFolder folder(data_folder());
+  Business folder(data_folder());
   ComponentCardCharger charger(
       folder, prompter, [&](Money) { return std::optional<CardDetails>(card); }, RunInForeground);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "sales/payment.h"
 #include "support/test_env.h"
 
@@ -12,7 +12,7 @@ namespace {
 class GatewayPageTest : public testing::ZentilTest {};
 
 TEST_F(GatewayPageTest, SavesTheChoiceOnlyWithACompleteAccount) {
-  DataFolder folder(data_folder());
+  Business folder(data_folder());
   CardGatewayPageForm form = LoadCardGatewayPage(folder.path());
   EXPECT_FALSE(form.gateway);
   form.gateway = Gateway::kEway;

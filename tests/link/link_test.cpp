@@ -28,8 +28,8 @@
 #include "link/link_page.h"
 #include "link/link_server.h"
 #include "link/link_settings.h"
+#include "money/business.h"
 #include "money/currency_format.h"
-#include "money/data_folder.h"
 #include "money/number_format.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
@@ -217,8 +217,8 @@ class LinkTest : public testing::ZentilTest {
     ZentilTest::SetUp();
     master_ = root() + "/master";
     till_ = root() + "/till";
-    DataFolder master(master_);
-    DataFolder till(till_);
+    Business master(master_);
+    Business till(till_);
   }
   LinkSettings TillSettings(int port, const std::string& key = "shop key & more") {
     LinkSettings settings;
@@ -238,7 +238,7 @@ class LinkTest : public testing::ZentilTest {
 
 TEST_F(LinkTest, TheServerChecksTheAccessCodeOfEveryBusiness) {
   std::vector<std::string> businesses{master_, master_ + "/MultiBus/1"};
-  DataFolder second(businesses[1]);
+  Business second(businesses[1]);
   EXPECT_EQ(LinkAnswer("/link-sync", std::nullopt, false, std::nullopt, businesses),
             "Connection rejected -- missing authorization key.");
   EXPECT_EQ(LinkAnswer("/link-sync", "x", false, std::nullopt, businesses),
@@ -276,7 +276,7 @@ TEST_F(LinkTest, TwoTillsKeepTheirCataloguesInStep) {
             "Connection rejected -- invalid authorization key.");
 
   // A sale's stock change against a master that keeps no stock: discarded.
-  DataFolder till(till_);
+  Business till(till_);
   ASSERT_TRUE(QueueStockChange(till, "TEA", -2));
   LinkSession session(till_);
   EXPECT_EQ(session.Run(), "");
@@ -331,7 +331,7 @@ TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
 
   LinkSettings settings = TillSettings(port);
   SaveTill(settings);
-  DataFolder till(till_);
+  Business till(till_);
   ASSERT_TRUE(QueueStockChange(till, "A&B", -2));
   ASSERT_TRUE(QueueStockChange(till, "A&B", -3));
   ASSERT_TRUE(QueueStockChange(till, "GONE", 1));
@@ -366,7 +366,7 @@ TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   LinkSettings settings = TillSettings(ntohs(address.sin_port));
   SaveTill(settings);
-  DataFolder till(till_);
+  Business till(till_);
   ASSERT_TRUE(QueueStockChange(till, "TEA", -1));
   LinkSession session(till_, {1, 1, 1, 1, 1});
   auto started = std::chrono::steady_clock::now();
@@ -433,7 +433,7 @@ TEST_F(LinkTest, TwoCopiesThroughZentilctlServeAndLinkCommands) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   // With the master gone, a queued change is kept and the error ends the run.
-  DataFolder folder(till_);
+  Business folder(till_);
   ASSERT_TRUE(QueueStockChange(folder, "SCONE", -1));
   run = testing::RunZentilctl(till + "link-update");
   EXPECT_EQ(run.status, 1);
@@ -626,7 +626,7 @@ TEST_F(LinkTest, ADownloadCutShortChangesNothingAndKeepsTheSyncTime) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string till = root() + "/till" + std::to_string(++n);
-    DataFolder folder(till);
+    Business folder(till);
     for (int i = 0; i < 20; ++i) AddItem(till, "T" + std::to_string(i), "Old", 100, 0, true);
     FakeMaster master(c.answer, c.piece, std::chrono::milliseconds(100));
     LinkSettings settings = TillSettings(master.port());

@@ -101,12 +101,14 @@ TEST_F(ActivityLogTest, LevelsReachTheListenerAndOnlyErrorsTheNotifier) {
 // The Logs folder is shared through its group: the day's file is made
 // group-writable whatever the umask, and a user of the group appends to it.
 TEST_F(ActivityLogTest, TheDayFileIsSharedWithTheGroup) {
-  const std::string folder = root() + "/shared/Logs";
+  setenv("ZENTIL_APPDATA", (root() + "/shared").c_str(), 1);
+  const std::string folder = root() + "/shared/Talvo Software/Zentil/Logs";
   std::filesystem::create_directories(folder);
-  chmod(root().c_str(), 0755);
-  chmod((root() + "/shared").c_str(), 0755);
+  for (const std::string& parent : {root(), root() + "/shared", root() + "/shared/Talvo Software",
+                                    root() + "/shared/Talvo Software/Zentil"}) {
+    chmod(parent.c_str(), 0755);
+  }
   chmod(folder.c_str(), 02770);
-  SetLogFolderForTesting(folder);
   mode_t old_mask = umask(022);
   WriteLog("first user");
   umask(old_mask);

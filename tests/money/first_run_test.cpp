@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/number_format.h"
 #include "money/option_fields.h"
 #include "money/rounding.h"
@@ -80,7 +80,7 @@ TEST_F(FirstRunTest, SettingsFollowTheLocaleCountry) {
     SCOPED_TRACE(c.name);
     testing::TempDir folder;
     SetLocaleInfo(c.locale);
-    DataFolder business(folder.path());
+    Business business(folder.path());
     EXPECT_EQ(business.currency().currency_symbol, c.symbol);
     EXPECT_EQ(business.currency().currency_order, c.order);
     EXPECT_EQ(business.currency().decimal_symbol, c.decimal);
@@ -102,7 +102,7 @@ TEST_F(FirstRunTest, SettingsFollowTheLocaleCountry) {
 }
 
 TEST_F(FirstRunTest, WrittenOnceUntilInitIsDeleted) {
-  DataFolder business(data_folder());
+  Business business(data_folder());
   EXPECT_EQ(business.currency().currency_symbol, "$");
   SetLocaleInfo(Locale(",", ".", "€", 3, "DE", 1, -60));
   business.SetPath(data_folder());
@@ -135,7 +135,7 @@ TEST_F(FirstRunTest, CLocaleReadFromTheMachineGivesTheFallbacks) {
 }
 
 TEST_F(FirstRunTest, DataFolderTablesSymbolsCutAndReload) {
-  DataFolder business(data_folder());
+  Business business(data_folder());
   EXPECT_EQ(business.path(), data_folder());
   EXPECT_TRUE(IsDirectory(business.transactions_path()));
   EXPECT_TRUE(IsDirectory(business.drafts_path()));

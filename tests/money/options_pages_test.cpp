@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/number_format.h"
 #include "money/option_fields.h"
 #include "money/tax_settings.h"
@@ -17,7 +17,7 @@ class OptionsPagesTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    DataFolder{data_folder()};  // first run (US)
+    Business{data_folder()};  // first run (US)
   }
   std::string Options(const char* field) {
     Record options(OptionsRecordCipherKey());
@@ -66,7 +66,7 @@ TEST_F(OptionsPagesTest, DigitChangeNeedsConsentAndAmountsAreNotConverted) {
             0u);
   prompter_.Answer("Change");
   EXPECT_TRUE(SaveRegionalPage(data_folder(), form, prompter_).saved);
-  DataFolder business(data_folder());
+  Business business(data_folder());
   EXPECT_EQ(FormatMoney(business.currency(), 1250), "$1.250");
 }
 

@@ -21,12 +21,6 @@ TEST(PasswordHashTest, HashIsSelfDescribingSaltedAndVerifies) {
   EXPECT_EQ(a.find("Secret1"), std::string::npos);
 }
 
-TEST(PasswordHashTest, DefaultHashUsesTheFullIterationCount) {
-  const std::string h = HashPassword("x");
-  EXPECT_EQ(h.rfind("pbkdf2-sha256$" + std::to_string(kPasswordHashIterations) + "$", 0), 0u);
-  EXPECT_TRUE(VerifyPasswordHash(h, "x"));
-}
-
 TEST(PasswordHashTest, MalformedStoredTextsMatchNothing) {
   const std::string good = HashPassword("pw", 10);
   const size_t last = good.rfind('$');
@@ -73,14 +67,14 @@ TEST_F(StaffPasswordTest, EmptyPasswordRemovesBothFields) {
   Record r;
   ASSERT_TRUE(r.Open(staff_table(), key));
   EXPECT_TRUE(StaffHasPassword(r));
-  SetStaffPassword(r, "new");
+  SetStaffPassword(r, "new", kMinPasswordHashIterations);
   EXPECT_FALSE(r.Has(kStaffLegacyPasswordField));
   EXPECT_TRUE(StaffHasPassword(r));
-  SetStaffPassword(r, "");
+  SetStaffPassword(r, "", kMinPasswordHashIterations);
   EXPECT_FALSE(r.Has(kStaffPasswordHashField));
   EXPECT_FALSE(StaffHasPassword(r));
-  EXPECT_TRUE(CheckStaffPassword(r, ""));
-  EXPECT_FALSE(CheckStaffPassword(r, "new"));
+  EXPECT_TRUE(CheckStaffPassword(r, "", kMinPasswordHashIterations));
+  EXPECT_FALSE(CheckStaffPassword(r, "new", kMinPasswordHashIterations));
 }
 
 TEST_F(StaffPasswordTest, OlderEncipheredPasswordIsAcceptedOnceAndReplaced) {
@@ -88,10 +82,10 @@ TEST_F(StaffPasswordTest, OlderEncipheredPasswordIsAcceptedOnceAndReplaced) {
   Record r;
   ASSERT_TRUE(r.Open(staff_table(), key));
   bool upgraded = true;
-  EXPECT_FALSE(CheckStaffPassword(r, "old-pw", &upgraded));
+  EXPECT_FALSE(CheckStaffPassword(r, "old-pw", kMinPasswordHashIterations, &upgraded));
   EXPECT_FALSE(upgraded);
   EXPECT_TRUE(r.Has(kStaffLegacyPasswordField)) << "a failed try changes nothing";
-  EXPECT_TRUE(CheckStaffPassword(r, "Old-Pw", &upgraded));
+  EXPECT_TRUE(CheckStaffPassword(r, "Old-Pw", kMinPasswordHashIterations, &upgraded));
   EXPECT_TRUE(upgraded);
   EXPECT_FALSE(r.Has(kStaffLegacyPasswordField));
   EXPECT_TRUE(VerifyPasswordHash(r.GetText(kStaffPasswordHashField), "Old-Pw"));
@@ -102,7 +96,33 @@ TEST_F(StaffPasswordTest, UndecodableOlderPasswordReadsAsNone) {
   r.New(staff_table());
   r.SetText(kStaffLegacyPasswordField, "A");  // less than 2 bytes once decoded
   EXPECT_FALSE(StaffHasPassword(r));
-  EXPECT_TRUE(CheckStaffPassword(r, ""));
+  EXPECT_TRUE(CheckStaffPassword(r, "", kMinPasswordHashIterations));
+}
+
+// New hashes get the business's count when it is one a check accepts, the
+// full count otherwise; the count a hash was made with is what checks it.
+TEST_F(StaffPasswordTest, NewHashesTakeTheBusinessesIterationCount) {
+  const struct {
+    const char* stored;  // PasswordHashIterations, "" for no Security record
+    int expected;
+  } cases[] = {
+      {"", kPasswordHashIterations},         {"2000", 2000},
+      {"999", kPasswordHashIterations},      {"-5", kPasswordHashIterations},
+      {"99999999", kPasswordHashIterations}, {"many", kPasswordHashIterations},
+  };
+  for (const auto& c : cases) {
+    Record security;
+    security.OpenOrNew(TablePath(data_folder(), kMiscTable), "Security");
+    security.SetText("PasswordHashIterations", c.stored);
+    ASSERT_TRUE(security.Flush());
+    security.Close();
+    EXPECT_EQ(PasswordHashIterations(data_folder()), c.expected) << c.stored;
+  }
+  Record r;
+  r.New(staff_table());
+  ASSERT_TRUE(SetStaffPassword(r, "pw", 2000));
+  EXPECT_EQ(r.GetText(kStaffPasswordHashField).rfind("pbkdf2-sha256$2000$", 0), 0u);
+  EXPECT_TRUE(CheckStaffPassword(r, "pw", kPasswordHashIterations));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "people/staff.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/test_business.h"
 #include "support/test_env.h"
 
 namespace zentil::testing {
@@ -19,12 +20,9 @@ class PeopleTest : public ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    SetPasswordHashIterationsForTesting(1000);
+    UseQuickPasswordHashes(data_folder());
   }
-  void TearDown() override {
-    SetPasswordHashIterationsForTesting(0);
-    ZentilTest::TearDown();
-  }
+  void TearDown() override { ZentilTest::TearDown(); }
 
   std::string staff_table() const { return TablePath(data_folder(), kStaffTable); }
 
@@ -40,7 +38,7 @@ class PeopleTest : public ZentilTest {
     if (root) r.SetText(kStaffRootField, "1");
     if (!email.empty()) r.SetText(kStaffEmailField, email);
     if (!phone.empty()) r.SetText(kStaffPhoneField, phone);
-    SetStaffPassword(r, password);
+    SetStaffPassword(r, password, kMinPasswordHashIterations);
     r.Flush();
     return r.key();
   }

@@ -8,7 +8,7 @@
 
 #include "catalogue/item_record.h"
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "restaurant/menu_forms.h"
 #include "restaurant/restaurant_records.h"
 #include "restaurant/tables.h"
@@ -25,7 +25,7 @@ class MenusTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
     SetLiveLogListener(
         [this](const std::string&, const std::string& text, uint8_t) { log_.push_back(text); });
   }
@@ -70,7 +70,7 @@ class MenusTest : public testing::ZentilTest {
     return Entries(CategoriesTablePath(path()), category, kCategoryItemList);
   }
 
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
   std::vector<std::string> log_;
 };
 
@@ -164,7 +164,7 @@ TEST_F(MenusTest, TableNumbersOfferedAndChecked) {
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
-    DataFolder business(dir.path());
+    Business business(dir.path());
     for (int number : c.numbers) {
       ASSERT_EQ(SaveTableForm(business.path(), "", {number, 4, "", ""}), std::nullopt);
     }

@@ -11,7 +11,7 @@
 
 #include "catalogue/item_record.h"
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "people/staff.h"
 #include "restaurant/menu_forms.h"
@@ -30,7 +30,7 @@ class TerminalTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
     SetLiveLogListener(
         [this](const std::string&, const std::string& text, uint8_t) { log_.push_back(text); });
     Record staff;
@@ -70,7 +70,7 @@ class TerminalTest : public testing::ZentilTest {
     return terminal;
   }
 
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
   ScriptedPrompter prompter_;
   std::vector<std::string> log_;
   std::string staff_, table5_, table2_;

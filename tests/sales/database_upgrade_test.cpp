@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/option_fields.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -79,7 +79,7 @@ TEST_F(DatabaseUpgradeTest, DiscountReadWithTheFolderDecimalSymbol) {
              {"Item1Qty", "1.000000"},
              {"Item1UnitValue", "1000"},
              {"Item1Discount", "12,5%"}});
-  DataFolder business(folder);  // opening it first must not skip the upgrade
+  Business business(folder);  // opening it first must not skip the upgrade
   UpgradeDatabase(business);
   EXPECT_EQ(Field(folder, kDraftsTable, "DFT1", "Item1LineTotal"), "875");
   EXPECT_EQ(business.currency().decimal_symbol, ",");
@@ -89,7 +89,7 @@ TEST_F(DatabaseUpgradeTest, UnmarkedFolderWithSalesIsNotMarkedByFirstRun) {
   const std::string folder = data_folder();
   WriteSale(folder, kTransactionsTable, "S10000",
             {{"ItemCount", "1"}, {"Item1Qty", "2"}, {"Item1UnitValue", "1250"}});
-  DataFolder business(folder);
+  Business business(folder);
   EXPECT_EQ(DatabaseVersion(folder), 0);
   UpgradeDatabase(business);
   EXPECT_EQ(Field(folder, kTransactionsTable, "S10000", "Item1LineTotal"), "2500");
@@ -103,8 +103,8 @@ class UpgradeCheckTest : public DatabaseUpgradeTest {
     primary_ = data_folder();
     current_ = primary_ + "/MultiBus/Alpha";
     stale_ = primary_ + "/MultiBus/Beta";
-    DataFolder{primary_};
-    DataFolder{current_};
+    Business{primary_};
+    Business{current_};
     MakeUnmarkedFolder(stale_);
     WriteSale(stale_, kTransactionsTable, "S10000",
               {{"ItemCount", "1"}, {"Item1Qty", "2"}, {"Item1UnitValue", "1250"}});
@@ -143,7 +143,7 @@ TEST_F(UpgradeCheckTest, SkipBackupAsksOnceAndUpgradesOnlyTheStaleBusiness) {
 
 TEST_F(UpgradeCheckTest, BackupRunsBeforeAnythingIsUpgraded) {
   int version_at_backup = -1;
-  DataFolder active(primary_);
+  Business active(primary_);
   prompter_.Answer("Backup");
   EXPECT_EQ(CheckAndUpgradeAll(
                 prompter_, primary_, [&] { version_at_backup = DatabaseVersion(stale_); }, &active),

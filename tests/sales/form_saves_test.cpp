@@ -8,8 +8,8 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
+#include "money/business.h"
 #include "money/currency_format.h"
-#include "money/data_folder.h"
 #include "money/options_pages.h"
 #include "money/tax_settings.h"
 #include "people/customer.h"
@@ -28,7 +28,7 @@ class FormSavesTest : public testing::ZentilTest {};
 
 TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
   const std::string folder = data_folder();
-  DataFolder data(folder);
+  Business data(folder);
   const CurrencyFormat currency;
   const TaxSettings taxes;
   testing::ScriptedPrompter prompter;

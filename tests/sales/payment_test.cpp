@@ -9,7 +9,7 @@
 
 #include "catalogue/gift_card.h"
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
@@ -33,7 +33,7 @@ class PaymentTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
     settings_.currency = CurrencyFormat();  // "$", two digits
     SetLiveLogListener(
         [this](const std::string&, const std::string& text, uint8_t) { log_.push_back(text); });
@@ -53,7 +53,7 @@ class PaymentTest : public testing::ZentilTest {
     settings_.rounding.rule = rule;
   }
 
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
   PaymentSettings settings_;
   ScriptedPrompter prompter_;
   CardCharger* charger_ = nullptr;

@@ -6,7 +6,7 @@
 
 #include "catalogue/item_record.h"
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/staff.h"
 #include "sales/totals.h"
 #include "sales/transaction_record.h"
@@ -45,7 +45,7 @@ class RefundScreenTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
     Record staff;
     staff.NewWithKey(TablePath(data_folder(), kStaffTable), "7");
     staff.SetText(kStaffFirstNameField, "Ann");
@@ -110,8 +110,8 @@ class RefundScreenTest : public testing::ZentilTest {
     return rows;
   }
 
-  const DataFolder& folder() { return *folder_; }
-  std::unique_ptr<DataFolder> folder_;
+  const Business& folder() { return *folder_; }
+  std::unique_ptr<Business> folder_;
   ScriptedPrompter prompter_;
 };
 

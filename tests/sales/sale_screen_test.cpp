@@ -34,8 +34,8 @@ class SaleScreenTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    SetPasswordHashIterationsForTesting(1000);
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    testing::UseQuickPasswordHashes(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
     SetLiveLogListener([this](const std::string&, const std::string& text, uint8_t level) {
       log_.push_back(level == kLogNotable ? "[2] " + text : text);
     });
@@ -45,7 +45,6 @@ class SaleScreenTest : public testing::ZentilTest {
   }
   void TearDown() override {
     SetLiveLogListener(nullptr);
-    SetPasswordHashIterationsForTesting(0);
     ZentilTest::TearDown();
   }
 
@@ -65,7 +64,7 @@ class SaleScreenTest : public testing::ZentilTest {
     return false;
   }
 
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
   ScriptedPrompter prompter_;
   std::vector<std::string> log_;
   std::string admin_;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_summaries.h"
 #include "store/record.h"
@@ -81,7 +81,7 @@ class TransactionListTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
   }
 
   void Store(const std::string& table, const std::string& code, const std::string& date,
@@ -107,8 +107,8 @@ class TransactionListTest : public testing::ZentilTest {
     return codes;
   }
 
-  const DataFolder& folder() { return *folder_; }
-  std::unique_ptr<DataFolder> folder_;
+  const Business& folder() { return *folder_; }
+  std::unique_ptr<Business> folder_;
 };
 
 const StaffActor kAdmin{"1", kAdministratorLevel, true};

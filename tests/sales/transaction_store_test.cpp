@@ -10,7 +10,7 @@
 
 #include "catalogue/item_record.h"
 #include "log/activity_log.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
@@ -29,10 +29,10 @@ class TransactionStoreTest : public testing::ZentilTest {
  protected:
   void SetUp() override {
     ZentilTest::SetUp();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
   }
 
-  const DataFolder& folder() { return *folder_; }
+  const Business& folder() { return *folder_; }
 
   void SetTaxes(double rate1, double rate2, bool inclusive) {
     Record tax;
@@ -119,7 +119,7 @@ class TransactionStoreTest : public testing::ZentilTest {
     return testing::ReadFile(LogFolder() + "/2026-03-05 Zentil Point of Sale Software Log.txt");
   }
 
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
 };
 
 // The whole-sale example: three tax slots, an amount coupon of each kind and a
@@ -283,7 +283,7 @@ TEST_F(TransactionStoreTest, TwoTillsPayingAtOnceNeverShareACode) {
     child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      DataFolder till(data_folder());
+      Business till(data_folder());
       bool ok = true;
       for (int i = 0; i < kSalesPerTill; ++i) {
         Transaction sale;

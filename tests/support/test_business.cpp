@@ -16,7 +16,7 @@ std::string AddStaff(const std::string& folder, const std::string& first, const 
   r.SetText(kStaffFirstNameField, first);
   r.SetText(kStaffLastNameField, last);
   r.SetInt(kStaffPrivilegesField, level);
-  SetStaffPassword(r, password);
+  SetStaffPassword(r, password, PasswordHashIterations(folder));
   if (!r.Flush()) return "";
   return r.key();
 }
@@ -54,6 +54,13 @@ void AllowGiftCards(const std::string& folder) {
   settings.OpenOrNew(TablePath(folder, kMiscTable), kTransactionRecord);
   settings.SetText(kAllowGiftCardsField, "1");
   (void)settings.Flush();
+}
+
+void UseQuickPasswordHashes(const std::string& folder) {
+  Record security;
+  security.OpenOrNew(TablePath(folder, kMiscTable), "Security");
+  security.SetInt("PasswordHashIterations", kMinPasswordHashIterations);
+  (void)security.Flush();
 }
 
 }  // namespace zentil::testing

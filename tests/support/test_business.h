@@ -19,6 +19,9 @@ void AddItem(const std::string& folder, const std::string& code, const std::stri
 void AddCoupon(const std::string& folder, const std::string& code, double discount, bool percent,
                const std::string& expiry = "", bool used = false);
 void AllowGiftCards(const std::string& folder);
+// Sets the business's password hashes to the least iteration count, so tests
+// that set passwords do not spend a second on each.
+void UseQuickPasswordHashes(const std::string& folder);
 
 }  // namespace zentil::testing
 

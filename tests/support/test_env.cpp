@@ -86,8 +86,6 @@ void ZentilTest::SetUp() {
   SetClock(clock_);
   SetLocaleInfo(UsLocale());
   SetDurableWrites(true);
-  // Forget the log's cached day file, which named the previous test's folder.
-  SetLogFolderForTesting("");
 }
 
 void ZentilTest::TearDown() {

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "app/backup.h"
-#include "app/businesses.h"
-#include "app/startup.h"
+#include "backup/backup.h"
+#include "backup/businesses.h"
 #include "platform/paths.h"
+#include "shell/startup.h"
 #include "store/settings_store.h"
 #include "store/table.h"
 #include "ui/backup/backup_dialog.h"

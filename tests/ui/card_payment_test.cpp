@@ -15,7 +15,7 @@
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
-#include "ui/app/gateway_options_page.h"
+#include "ui/options/gateway_options_page.h"
 #include "ui/sales/card_details_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/transaction_window.h"

@@ -46,16 +46,13 @@ class CounterTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    SetPasswordHashIterationsForTesting(1000);
+    testing::UseQuickPasswordHashes(data_folder());
     clerk_ = testing::AddStaff(data_folder(), "Sam", "Clerk", kSalespersonLevel, "secret");
     testing::AddItem(data_folder(), "ABC", "Widget", 1999);
     testing::AddItem(data_folder(), "ABD", "Gadget", 500);
     ClearLastBalloon();
   }
-  void TearDown() override {
-    SetPasswordHashIterationsForTesting(0);
-    UiTest::TearDown();
-  }
+  void TearDown() override { UiTest::TearDown(); }
   // Presses a key where the keyboard focus is now, as the user would.
   static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     // A window the program activates gets the keyboard once its events ran.

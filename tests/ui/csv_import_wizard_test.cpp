@@ -1,18 +1,18 @@
 // The CSV import wizard driven as a user would: its refusals, the header
 // assignment it remembers, the import behind the progress window, and the
 // lists that open it.
-#include "ui/app/csv_import_wizard.h"
+#include "ui/import/csv_import_wizard.h"
 
 #include <QProgressDialog>
 
-#include "app/csv_import_items.h"
-#include "app/csv_import_staff.h"
-#include "app/shell_commands.h"
-#include "app/startup.h"
 #include "catalogue/item_record.h"
+#include "import/csv_import_items.h"
+#include "import/csv_import_staff.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
-#include "ui/app/setup_commands.h"
+#include "shell/shell_commands.h"
+#include "shell/startup.h"
+#include "ui/options/setup_commands.h"
 #include "ui/shell/main_window.h"
 #include "ui_test_support.h"
 

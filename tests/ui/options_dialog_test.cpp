@@ -1,7 +1,7 @@
 // The options dialog's "Regional", "Taxes" and "Transaction" pages: what
 // they store, their questions and refusals, and that the business's settings
 // (and the next sale's totals) follow once the dialog closes.
-#include "ui/app/options_dialog.h"
+#include "ui/options/options_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "documents/escpos_settings.h"
 #include "money/currency_format.h"
 #include "money/tax_settings.h"
+#include "printers/escpos_settings.h"
 #include "sales/totals.h"
 #include "sales/transaction_options.h"
 #include "ui/common/balloon.h"
-#include "ui/documents/receipt_option_pages.h"
+#include "ui/receipts/receipt_option_pages.h"
 #include "ui_test_support.h"
 
 namespace zentil::testing {

@@ -1,7 +1,7 @@
 // Receipts printed through the desktop's print path to a real CUPS server:
 // the test starts its own cupsd with a queue on the cups-pdf driver and reads
 // the PDF that comes out of it.
-#include "ui/documents/receipt_printing.h"
+#include "ui/receipts/receipt_printing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@
 #include <set>
 #include <thread>
 
-#include "documents/pdf_tools.h"
-#include "documents/receipt_fixture.h"
-#include "documents/receipt_pdf.h"
+#include "receipts/receipt_pdf.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/pdf_tools.h"
+#include "support/receipt_fixture.h"
 #include "ui_test_support.h"
 
 namespace zentil {
@@ -132,7 +132,7 @@ class ReceiptPrintingTest : public testing::ZentilTest {
   void SetUp() override {
     ZentilTest::SetUp();
     testing::EnsureApplication();
-    DataFolder folder(data_folder());
+    Business folder(data_folder());
     testing::StoreSale(data_folder(), testing::PlainSale());
     if (!server_->ok()) GTEST_SKIP() << server_->why();
     // cups-pdf writes every job to the same ~/PDF, so printing tests of

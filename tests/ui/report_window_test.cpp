@@ -15,15 +15,15 @@
 #include <QPrinter>
 #include <QTimer>
 
-#include "documents/mail_message.h"
-#include "documents/pdf_tools.h"
-#include "documents/report_mail.h"
-#include "documents/smtp_fixture.h"
+#include "mail/mail_message.h"
 #include "money/option_fields.h"
+#include "reports/report_mail.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
+#include "support/pdf_tools.h"
+#include "support/smtp_fixture.h"
 #include "ui/reports/mail_dialogs.h"
 #include "ui/reports/report_commands.h"
 #include "ui_test_support.h"

@@ -6,12 +6,12 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-#include "app/shell_commands.h"
 #include "people/privileges.h"
 #include "people/staff.h"
 #include "restaurant/menu_forms.h"
 #include "restaurant/tables.h"
 #include "sales/transaction_record.h"
+#include "shell/shell_commands.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "ui/common/balloon.h"

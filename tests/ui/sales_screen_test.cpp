@@ -16,17 +16,17 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
-#include "documents/escpos_receipt.h"
-#include "documents/escpos_settings.h"
-#include "documents/fake_printer.h"
 #include "people/password.h"
 #include "people/staff.h"
+#include "printers/escpos_receipt.h"
+#include "printers/escpos_settings.h"
 #include "sales/customer_display.h"
 #include "sales/numbering.h"
 #include "sales/payment.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/fake_printer.h"
 #include "support/test_business.h"
 #include "ui/common/balloon.h"
 #include "ui/people/logon_dialog.h"
@@ -49,7 +49,7 @@ class SalesUiTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    SetPasswordHashIterationsForTesting(1000);
+    testing::UseQuickPasswordHashes(data_folder());
     admin_ = testing::AddStaff(data_folder(), "Ada", "Admin", kAdministratorLevel, "");
     clerk_ = testing::AddStaff(data_folder(), "Sam", "Clerk", kSalespersonLevel, "secret");
     testing::AddItem(data_folder(), "ABC", "Widget", 1999);
@@ -64,10 +64,7 @@ class SalesUiTest : public UiTest {
     (void)coupon.Flush();
     ClearLastBalloon();
   }
-  void TearDown() override {
-    SetPasswordHashIterationsForTesting(0);
-    UiTest::TearDown();
-  }
+  void TearDown() override { UiTest::TearDown(); }
 
   // Types a code into the box and presses Enter, as a scanner does.
   static void Scan(TransactionWindow& window, const QString& code) {

@@ -1,21 +1,21 @@
 // The main window's set-up commands: menu entries and explorer tasks open the
 // items, salespeople and customers windows and the options dialog, and the
 // main window follows what they change.
-#include "ui/app/setup_commands.h"
+#include "ui/options/setup_commands.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/shell_commands.h"
-#include "app/startup.h"
 #include "catalogue/item_record.h"
 #include "people/administrator_account.h"
 #include "people/salesperson_form.h"
 #include "people/staff.h"
+#include "shell/shell_commands.h"
+#include "shell/startup.h"
 #include "store/table.h"
-#include "ui/app/options_dialog.h"
 #include "ui/catalogue/item_dialog.h"
 #include "ui/common/balloon.h"
+#include "ui/options/options_dialog.h"
 #include "ui/people/salespeople_window.h"
 #include "ui/people/salesperson_dialog.h"
 #include "ui/sales/sales_screen_host.h"

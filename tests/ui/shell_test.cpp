@@ -16,17 +16,17 @@
 #include <functional>
 #include <future>
 
-#include "app/local_socket.h"
-#include "app/request_client.h"
-#include "app/shell_commands.h"
-#include "app/startup.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
+#include "shell/local_socket.h"
+#include "shell/request_client.h"
+#include "shell/shell_commands.h"
+#include "shell/startup.h"
 #include "store/record.h"
 #include "store/table.h"
 #include "support/test_env.h"
-#include "ui/app/startup_wizards.h"
 #include "ui/common/balloon.h"
+#include "ui/options/startup_wizards.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
 #include "ui/sales/sales_screen_host.h"

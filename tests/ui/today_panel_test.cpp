@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 
-#include "documents/report_period.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "reports/report_period.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"

@@ -9,6 +9,7 @@
 #include "store/record.h"
 #include "store/table.h"
 #include "ui/sales/adjust_dialogs.h"
+#include "ui/sales/browse_transactions_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/refunds_window.h"
 #include "ui/sales/transaction_list_window.h"

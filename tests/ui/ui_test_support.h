@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "support/test_env.h"
 #include "ui/common/list_window.h"
 
@@ -129,18 +129,18 @@ class UiTest : public ZentilTest {
   void SetUp() override {
     ZentilTest::SetUp();
     EnsureApplication();
-    folder_ = std::make_unique<DataFolder>(data_folder());
+    folder_ = std::make_unique<Business>(data_folder());
   }
   void TearDown() override {
     folder_.reset();
     ZentilTest::TearDown();
   }
-  DataFolder& folder() { return *folder_; }
+  Business& folder() { return *folder_; }
 
   ScriptedPrompter prompter_;
 
  private:
-  std::unique_ptr<DataFolder> folder_;
+  std::unique_ptr<Business> folder_;
 };
 
 }  // namespace zentil::testing

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "app/backup.h"
-#include "app/restore.h"
+#include "backup/backup.h"
+#include "backup/restore.h"
 #include "platform/prompter.h"
 
 namespace zentil {

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 #include <QWizard>
 
-#include "app/businesses.h"
-#include "app/startup.h"
-#include "money/data_folder.h"
-#include "ui/app/startup_wizards.h"
+#include "backup/businesses.h"
+#include "money/business.h"
+#include "shell/startup.h"
 #include "ui/common/qt_text.h"
+#include "ui/options/startup_wizards.h"
 
 namespace zentil {
 
@@ -85,7 +85,7 @@ void BusinessesDialog::CreateBusiness() {
   if (folder.empty()) return;
   // Opening the new folder as a business writes its first-run settings; the
   // active business stays the one the main window holds.
-  { DataFolder first_run(folder); }
+  { Business first_run(folder); }
   if (RunDetailsWizard(folder)) {
     MarkNewBusinessTodo(folder);
   } else {

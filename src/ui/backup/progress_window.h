@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/tree_copy.h"
+#include "backup/tree_copy.h"
 
 namespace zentil {
 

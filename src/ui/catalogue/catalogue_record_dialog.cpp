@@ -2,7 +2,7 @@
 
 namespace zentil {
 
-CatalogueRecordDialog::CatalogueRecordDialog(const DataFolder& folder, std::string code,
+CatalogueRecordDialog::CatalogueRecordDialog(const Business& folder, std::string code,
                                              const char* object_name, const char* new_title,
                                              const char* edit_title, QWidget* parent)
     : QDialog(parent),

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 
 namespace zentil {
@@ -32,10 +32,10 @@ class CatalogueRecordDialog : public QDialog {
 
  protected:
   // Titled `new_title` for a new record (`code` ""), `edit_title` otherwise.
-  CatalogueRecordDialog(const DataFolder& folder, std::string code, const char* object_name,
+  CatalogueRecordDialog(const Business& folder, std::string code, const char* object_name,
                         const char* new_title, const char* edit_title, QWidget* parent);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   const std::string original_code_;
   std::string saved_code_;
   const TaxSettings taxes_;

@@ -17,7 +17,7 @@ constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 }  // namespace
 
-CouponDialog::CouponDialog(const DataFolder& folder, std::string code, QWidget* parent)
+CouponDialog::CouponDialog(const Business& folder, std::string code, QWidget* parent)
     : CatalogueRecordDialog(folder, std::move(code), "CouponDialog", "Create New Coupon",
                             "Edit Coupon", parent) {
   const CurrencyFormat& format = folder_.currency();

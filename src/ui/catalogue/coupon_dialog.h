@@ -16,7 +16,7 @@
 #include <string>
 
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 #include "ui/catalogue/catalogue_record_dialog.h"
 
@@ -27,7 +27,7 @@ class CouponDialog : public CatalogueRecordDialog {
 
  public:
   // `code` "" creates a new coupon.
-  CouponDialog(const DataFolder& folder, std::string code, QWidget* parent = nullptr);
+  CouponDialog(const Business& folder, std::string code, QWidget* parent = nullptr);
 
   QDateEdit* expiry_edit() const { return expiry_; }
   QCheckBox* percentage_box() const { return percentage_; }

@@ -16,7 +16,7 @@ constexpr Money kHintPrice = 2090;
 
 }  // namespace
 
-ItemDialog::ItemDialog(const DataFolder& folder, std::string code, QWidget* parent)
+ItemDialog::ItemDialog(const Business& folder, std::string code, QWidget* parent)
     : CatalogueRecordDialog(folder, std::move(code), "ItemDialog", "Create New Item", "Edit Item",
                             parent) {
   const CurrencyFormat& format = folder_.currency();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 #include "ui/catalogue/catalogue_record_dialog.h"
 
@@ -23,7 +23,7 @@ class ItemDialog : public CatalogueRecordDialog {
 
  public:
   // `code` "" creates a new item.
-  ItemDialog(const DataFolder& folder, std::string code, QWidget* parent = nullptr);
+  ItemDialog(const Business& folder, std::string code, QWidget* parent = nullptr);
 
   QLineEdit* discount_edit() const { return discount_; }
 

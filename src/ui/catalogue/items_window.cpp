@@ -14,7 +14,7 @@ constexpr int kTaxColumn = 2;
 constexpr size_t kValueColumn = 3;
 constexpr size_t kDiscountColumn = 4;
 
-ListWindowSetup Setup(ItemsWindow::Mode mode, const DataFolder& folder) {
+ListWindowSetup Setup(ItemsWindow::Mode mode, const Business& folder) {
   ListWindowSetup setup;
   setup.object_name = "ItemsWindow";
   setup.title = kItemsWindowTitle;
@@ -34,7 +34,7 @@ ListWindowSetup Setup(ItemsWindow::Mode mode, const DataFolder& folder) {
 
 }  // namespace
 
-ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prompter& prompter,
+ItemsWindow::ItemsWindow(const Business& folder, const StaffActor& actor, Prompter& prompter,
                          Mode mode, QWidget* parent)
     : ListWindow(Setup(mode, folder), parent),
       folder_(folder),
@@ -48,7 +48,7 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
       [path = folder.path(), view = MayView()] {
         std::vector<ListRow> rows;
         if (!view) return rows;
-        const CurrencyFormat format = DataFolder(path).currency();
+        const CurrencyFormat format = Business(path).currency();
         const TaxSettings taxes = LoadTaxSettings(path);
         std::vector<ItemsListRow> items = ListItems(path, "", taxes, format);
         rows.reserve(items.size());
@@ -60,7 +60,7 @@ ItemsWindow::ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prom
       [](const QString& typed) { return ItemsSearchText(S(typed)); });
 }
 
-std::vector<std::string> ItemsWindow::PickItems(const DataFolder& folder, const StaffActor& actor,
+std::vector<std::string> ItemsWindow::PickItems(const Business& folder, const StaffActor& actor,
                                                 Prompter& prompter, QWidget* parent) {
   ItemsWindow window(folder, actor, prompter, Mode::kPicker, parent);
   window.exec();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 #include "ui/common/list_window.h"
@@ -25,12 +25,12 @@ class ItemsWindow : public ListWindow {
  public:
   enum class Mode { kMaintain, kPicker };
 
-  ItemsWindow(const DataFolder& folder, const StaffActor& actor, Prompter& prompter,
+  ItemsWindow(const Business& folder, const StaffActor& actor, Prompter& prompter,
               Mode mode = Mode::kMaintain, QWidget* parent = nullptr);
 
   // Opens the window as a modal picker; the codes of the rows chosen with
   // "Select this Item", a double-click or Enter, empty when it was closed.
-  static std::vector<std::string> PickItems(const DataFolder& folder, const StaffActor& actor,
+  static std::vector<std::string> PickItems(const Business& folder, const StaffActor& actor,
                                             Prompter& prompter, QWidget* parent);
 
   // The CSV item import, when the program has one: returns whether anything
@@ -65,7 +65,7 @@ class ItemsWindow : public ListWindow {
   void Changed(const std::string& select_code);
   void TaxCellChosen(const std::string& code, int box_index);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   StaffActor actor_;
   Prompter& prompter_;
   Mode mode_;

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "store/field_error.h"
+#include "platform/field_error.h"
 
 namespace zentil {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/mail_send.h"
+#include "mail/mail_send.h"
 #include "store/settings_store.h"
 
 namespace zentil {

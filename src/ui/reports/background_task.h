@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "documents/smtp_client.h"
+#include "mail/smtp_client.h"
 
 namespace zentil {
 

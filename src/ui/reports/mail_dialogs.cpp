@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "documents/mail_send.h"
-#include "documents/report_mail.h"
+#include "mail/mail_send.h"
+#include "reports/report_mail.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/reports/background_task.h"

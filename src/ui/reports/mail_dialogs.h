@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "documents/mail_message.h"
+#include "mail/mail_message.h"
 #include "store/settings_store.h"
 #include "ui/common/options_page.h"
 

@@ -15,8 +15,8 @@ ReportDay FromQDate(const QDate& d) { return ReportDay{d.year(), d.month(), d.da
 
 }  // namespace
 
-PeriodDialog::PeriodDialog(Prompter& prompter, QWidget* parent)
-    : QDialog(parent), prompter_(prompter) {
+PeriodDialog::PeriodDialog(Prompter& prompter, PeriodMemory& memory, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), memory_(memory) {
   setWindowTitle("Report Period");
   auto* form = new QFormLayout(this);
   presets_ = new QComboBox(this);
@@ -41,7 +41,7 @@ PeriodDialog::PeriodDialog(Prompter& prompter, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &PeriodDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-  const PeriodChoice remembered = RememberedPeriodChoice(ReportDayOf(CurrentClock().Now()));
+  const PeriodChoice remembered = memory_.Offer(ReportDayOf(CurrentClock().Now()));
   start_->setDate(ToQDate(remembered.period.start));
   end_->setDate(ToQDate(remembered.period.end));
   refunds_->setChecked(remembered.refunds);
@@ -63,6 +63,7 @@ void PeriodDialog::accept() {
     return;  // the dialog stays open
   }
   choice_ = choice;
+  memory_.Remember(choice);
   QDialog::accept();
 }
 

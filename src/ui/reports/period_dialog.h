@@ -1,5 +1,6 @@
 // The period dialog of the reports: a preset list, start and end dates and a
-// refunds check box; the choice is checked and remembered by the engine.
+// refunds check box; the choice is checked by the engine and remembered in the
+// caller's PeriodMemory.
 // UI thread only.
 #ifndef ZENTIL_UI_REPORTS_PERIOD_DIALOG_H_
 #define ZENTIL_UI_REPORTS_PERIOD_DIALOG_H_
@@ -9,8 +10,8 @@
 #include <QDateEdit>
 #include <QDialog>
 
-#include "documents/report_period.h"
 #include "platform/prompter.h"
+#include "reports/report_period.h"
 
 namespace zentil {
 
@@ -18,7 +19,7 @@ class PeriodDialog : public QDialog {
   Q_OBJECT
 
  public:
-  PeriodDialog(Prompter& prompter, QWidget* parent = nullptr);
+  PeriodDialog(Prompter& prompter, PeriodMemory& memory, QWidget* parent = nullptr);
   // The accepted choice.
   const PeriodChoice& choice() const { return choice_; }
 
@@ -33,6 +34,7 @@ class PeriodDialog : public QDialog {
   void ApplyPreset(int index);
 
   Prompter& prompter_;
+  PeriodMemory& memory_;
   PeriodChoice choice_;
   QComboBox* presets_;
   QDateEdit* start_;

@@ -6,17 +6,17 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/shell_commands.h"
-#include "documents/report_layout.h"
-#include "documents/report_pdf.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/clock.h"
+#include "reports/report_layout.h"
+#include "reports/report_pdf.h"
 #include "sales/transaction_record.h"
+#include "shell/shell_commands.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
-#include "ui/documents/painter_surface.h"
-#include "ui/documents/receipt_printing.h"
+#include "ui/common/painter_surface.h"
+#include "ui/receipts/receipt_printing.h"
 #include "ui/reports/background_task.h"
 #include "ui/reports/mail_dialogs.h"
 #include "ui/reports/period_dialog.h"
@@ -94,10 +94,11 @@ ReportOutput DesktopReportOutput(const std::string& folder) {
   return output;
 }
 
-bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompter& prompter) {
+bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompter& prompter,
+                      PeriodMemory& memory) {
   const std::optional<ReportKind> kind = ReportKindForCommand(id);
   if (!kind) return false;
-  PeriodDialog period(prompter, parent);
+  PeriodDialog period(prompter, memory, parent);
   if (period.exec() != QDialog::Accepted) return true;
   const PeriodChoice choice = period.choice();
   Report report;

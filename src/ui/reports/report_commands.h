@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "documents/report.h"
 #include "platform/prompter.h"
+#include "reports/report.h"
 #include "ui/reports/report_window.h"
 
 namespace zentil {
@@ -24,7 +24,9 @@ ReportOutput DesktopReportOutput(const std::string& folder);
 
 // Runs the Reports command `id` on the business at `folder`; false when `id`
 // is not a Reports command.
-bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompter& prompter);
+// The period dialog offers what `memory` remembers and remembers the choice.
+bool RunReportCommand(QWidget* parent, const std::string& folder, int id, Prompter& prompter,
+                      PeriodMemory& memory);
 
 // Sets `printer` to the business's paper, the whole sheet (the layout keeps
 // its own margins).

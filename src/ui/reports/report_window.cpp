@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "documents/report_pdf.h"
+#include "reports/report_pdf.h"
 #include "store/settings_store.h"
 #include "ui/common/qt_text.h"
 #include "ui/reports/background_task.h"

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "documents/report.h"
-#include "documents/report_mail.h"
 #include "platform/prompter.h"
+#include "reports/report.h"
+#include "reports/report_mail.h"
 
 namespace zentil {
 

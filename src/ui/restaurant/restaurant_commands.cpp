@@ -1,6 +1,6 @@
 #include "ui/restaurant/restaurant_commands.h"
 
-#include "app/shell_commands.h"
+#include "shell/shell_commands.h"
 #include "ui/sales/card_details_dialog.h"
 
 namespace zentil {
@@ -14,7 +14,7 @@ const char kRestaurantHelpText[] =
     "category and the items. The order stays open at the table until it is paid with "
     "\"Cash\", \"Credit\" or \"Check\", or cancelled with \"Void\".";
 
-RestaurantCommands::RestaurantCommands(const DataFolder& folder, Prompter& prompter, QWidget* owner)
+RestaurantCommands::RestaurantCommands(const Business& folder, Prompter& prompter, QWidget* owner)
     : QObject(owner),
       folder_(folder),
       prompter_(prompter),

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
@@ -27,7 +27,7 @@ class RestaurantCommands : public QObject {
 
  public:
   // `folder`, `prompter` and `owner` must outlive this object.
-  RestaurantCommands(const DataFolder& folder, Prompter& prompter, QWidget* owner);
+  RestaurantCommands(const Business& folder, Prompter& prompter, QWidget* owner);
   ~RestaurantCommands() override;
 
   // Runs command `id` for `actor`; false when it is not a restaurant command.
@@ -44,7 +44,7 @@ class RestaurantCommands : public QObject {
   template <typename Window>
   Window* Show(QPointer<Window>& window);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   QWidget* owner_;
   StaffActor actor_;  // who ran the last command

@@ -75,7 +75,7 @@ void RestaurantDialog::Finish(const std::optional<FieldError>& error, const std:
 
 // --- Menu ---
 
-MenuDialog::MenuDialog(const DataFolder& folder, std::string name, QWidget* parent)
+MenuDialog::MenuDialog(const Business& folder, std::string name, QWidget* parent)
     : RestaurantDialog("MenuDialog", name.empty() ? "Add Menu" : "Edit Menu", parent),
       folder_(folder),
       original_(std::move(name)) {
@@ -97,7 +97,7 @@ void MenuDialog::Save() {
 
 // --- Category ---
 
-CategoryDialog::CategoryDialog(const DataFolder& folder, std::string name,
+CategoryDialog::CategoryDialog(const Business& folder, std::string name,
                                const std::string& ticked_menu, QWidget* parent)
     : RestaurantDialog("CategoryDialog", name.empty() ? "Add Category" : "Edit Category", parent),
       folder_(folder),
@@ -163,7 +163,7 @@ void CategoryDialog::Save() {
 
 // --- Menu item ---
 
-MenuItemDialog::MenuItemDialog(const DataFolder& folder, std::string code, std::string category,
+MenuItemDialog::MenuItemDialog(const Business& folder, std::string code, std::string category,
                                QWidget* parent)
     : RestaurantDialog("MenuItemDialog", code.empty() ? "Add Item" : "Edit Item", parent),
       folder_(folder),
@@ -195,7 +195,7 @@ void MenuItemDialog::Save() {
 
 // --- Table ---
 
-TableDialog::TableDialog(const DataFolder& folder, std::string key, QWidget* parent)
+TableDialog::TableDialog(const Business& folder, std::string key, QWidget* parent)
     : RestaurantDialog("TableDialog", key.empty() ? "Add Table" : "Edit Table", parent),
       folder_(folder),
       original_(std::move(key)) {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "restaurant/menu_forms.h"
 #include "restaurant/tables.h"
 #include "ui/common/balloon.h"
@@ -57,7 +57,7 @@ class MenuDialog : public RestaurantDialog {
 
  public:
   // `name` "" adds a menu.
-  MenuDialog(const DataFolder& folder, std::string name, QWidget* parent = nullptr);
+  MenuDialog(const Business& folder, std::string name, QWidget* parent = nullptr);
   QLineEdit* name_edit() const { return name_; }
   QLineEdit* description_edit() const { return description_; }
 
@@ -65,7 +65,7 @@ class MenuDialog : public RestaurantDialog {
   void Save() override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   std::string original_;
   QLineEdit* name_;
   QLineEdit* description_;
@@ -76,7 +76,7 @@ class CategoryDialog : public RestaurantDialog {
 
  public:
   // `name` "" adds a category, with `ticked_menu` (if any) ticked.
-  CategoryDialog(const DataFolder& folder, std::string name, const std::string& ticked_menu = "",
+  CategoryDialog(const Business& folder, std::string name, const std::string& ticked_menu = "",
                  QWidget* parent = nullptr);
   QLineEdit* name_edit() const { return name_; }
   QLineEdit* description_edit() const { return description_; }
@@ -89,7 +89,7 @@ class CategoryDialog : public RestaurantDialog {
   void Save() override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   std::string original_;
   Rgb color_;
   QLineEdit* name_;
@@ -103,7 +103,7 @@ class MenuItemDialog : public RestaurantDialog {
 
  public:
   // `code` "" adds an item to `category`.
-  MenuItemDialog(const DataFolder& folder, std::string code, std::string category,
+  MenuItemDialog(const Business& folder, std::string code, std::string category,
                  QWidget* parent = nullptr);
   QLineEdit* name_edit() const { return name_; }
   QLineEdit* description_edit() const { return description_; }
@@ -113,7 +113,7 @@ class MenuItemDialog : public RestaurantDialog {
   void Save() override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   std::string original_;
   std::string category_;
   QLineEdit* name_;
@@ -126,7 +126,7 @@ class TableDialog : public RestaurantDialog {
 
  public:
   // `key` "" adds a table, offering the next free number.
-  TableDialog(const DataFolder& folder, std::string key, QWidget* parent = nullptr);
+  TableDialog(const Business& folder, std::string key, QWidget* parent = nullptr);
   QSpinBox* number_box() const { return number_; }
   QSpinBox* seats_box() const { return seats_; }
   QLineEdit* location_edit() const { return location_; }
@@ -136,7 +136,7 @@ class TableDialog : public RestaurantDialog {
   void Save() override;
 
  private:
-  const DataFolder& folder_;
+  const Business& folder_;
   std::string original_;
   QSpinBox* number_;
   QSpinBox* seats_;

@@ -62,7 +62,7 @@ std::string PickOne(QWidget* parent, const QString& title, const QString& label,
 
 // --- The shared frame ---
 
-RestaurantListWindow::RestaurantListWindow(const ListWindowSetup& setup, const DataFolder& folder,
+RestaurantListWindow::RestaurantListWindow(const ListWindowSetup& setup, const Business& folder,
                                            Prompter& prompter, QWidget* parent)
     : ListWindow(setup, parent), folder_(folder), prompter_(prompter) {}
 
@@ -141,7 +141,7 @@ void RestaurantListWindow::DeleteSelected() {
 
 // --- Menus ---
 
-MenusWindow::MenusWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent)
+MenusWindow::MenusWindow(const Business& folder, Prompter& prompter, QWidget* parent)
     : RestaurantListWindow(
           Setup("MenusWindow", "Menus", "MenusTree",
                 {{"Menu, Category or Item", 16}, {"Description", 24}, {"Value", 8, true}},
@@ -288,7 +288,7 @@ void MenusWindow::AssignItem() {
 
 // --- Menu Categories ---
 
-MenuCategoriesWindow::MenuCategoriesWindow(const DataFolder& folder, Prompter& prompter,
+MenuCategoriesWindow::MenuCategoriesWindow(const Business& folder, Prompter& prompter,
                                            QWidget* parent)
     : RestaurantListWindow(
           Setup("MenuCategoriesWindow", "Menu Categories", "Categories",
@@ -308,7 +308,7 @@ MenuCategoriesWindow::MenuCategoriesWindow(const DataFolder& folder, Prompter& p
 
 // --- Menu Items ---
 
-MenuItemsWindow::MenuItemsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent)
+MenuItemsWindow::MenuItemsWindow(const Business& folder, Prompter& prompter, QWidget* parent)
     : RestaurantListWindow(
           Setup("MenuItemsWindow", "Menu Items", "Items",
                 {{"Name", 12}, {"Description", 24}, {"Value", 8, true}, {"Category", 12}},
@@ -324,13 +324,13 @@ MenuItemsWindow::MenuItemsWindow(const DataFolder& folder, Prompter& prompter, Q
         return DeleteMenuItems(folder_.path(), keys, prompter_);
       });
   Start([path = folder.path()] {
-    return ToListRows(MenuItemListRows(path, DataFolder(path).currency()));
+    return ToListRows(MenuItemListRows(path, Business(path).currency()));
   });
 }
 
 // --- Tables ---
 
-TablesWindow::TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent)
+TablesWindow::TablesWindow(const Business& folder, Prompter& prompter, QWidget* parent)
     : RestaurantListWindow(
           Setup("TablesWindow", "Tables", "TablesList",
                 {{"Table", 6, true}, {"Seats", 6, true}, {"Location", 16}, {"Current Order", 10}},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "ui/common/list_window.h"
 
@@ -38,7 +38,7 @@ class RestaurantListWindow : public ListWindow {
     std::function<void()> run;
     std::function<bool()> enabled;  // empty: always
   };
-  RestaurantListWindow(const ListWindowSetup& setup, const DataFolder& folder, Prompter& prompter,
+  RestaurantListWindow(const ListWindowSetup& setup, const Business& folder, Prompter& prompter,
                        QWidget* parent);
   // Adds the buttons; call once from the constructor.
   void SetCommands(std::vector<Command> commands);
@@ -55,7 +55,7 @@ class RestaurantListWindow : public ListWindow {
   void SetRecordCommands(Editor edit, Remover remove);
   void Activate() override { EditSelected(); }
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
 
  private:
@@ -69,7 +69,7 @@ class MenusWindow : public RestaurantListWindow {
   Q_OBJECT
 
  public:
-  MenusWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  MenusWindow(const Business& folder, Prompter& prompter, QWidget* parent = nullptr);
 
   void AddMenu();
   void AddCategory();
@@ -101,21 +101,21 @@ class MenuCategoriesWindow : public RestaurantListWindow {
   Q_OBJECT
 
  public:
-  MenuCategoriesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  MenuCategoriesWindow(const Business& folder, Prompter& prompter, QWidget* parent = nullptr);
 };
 
 class MenuItemsWindow : public RestaurantListWindow {
   Q_OBJECT
 
  public:
-  MenuItemsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  MenuItemsWindow(const Business& folder, Prompter& prompter, QWidget* parent = nullptr);
 };
 
 class TablesWindow : public RestaurantListWindow {
   Q_OBJECT
 
  public:
-  TablesWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  TablesWindow(const Business& folder, Prompter& prompter, QWidget* parent = nullptr);
 };
 
 }  // namespace zentil

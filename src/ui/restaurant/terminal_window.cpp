@@ -34,7 +34,7 @@ QString ButtonStyle(Rgb color, bool chosen) {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(const DataFolder& folder, Prompter& prompter, CardCharger* charger,
+TerminalWindow::TerminalWindow(const Business& folder, Prompter& prompter, CardCharger* charger,
                                QWidget* parent)
     : QDialog(parent),
       folder_(folder),

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "restaurant/terminal.h"
 #include "sales/payment.h"
@@ -29,7 +29,7 @@ class TerminalWindow : public QDialog {
 
  public:
   // `folder`, `prompter` and `charger` (may be null) must outlive the window.
-  TerminalWindow(const DataFolder& folder, Prompter& prompter, CardCharger* charger,
+  TerminalWindow(const Business& folder, Prompter& prompter, CardCharger* charger,
                  QWidget* parent = nullptr);
 
   void SetLoggedOn(const std::string& staff_key);
@@ -70,7 +70,7 @@ class TerminalWindow : public QDialog {
   void ClearGrid(QGridLayout* grid);
   QPushButton* BigButton(const QString& text, QWidget* parent);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   CardCharger* charger_;
   RestaurantTerminal terminal_;

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/field_error.h"
 #include "sales/sale_screen.h"
-#include "store/field_error.h"
 
 namespace zentil {
 

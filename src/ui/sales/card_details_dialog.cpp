@@ -171,8 +171,8 @@ CardDetails CardDetailsDialog::Details() const {
   return card;
 }
 
-std::unique_ptr<CardCharger> MakeDesktopCardCharger(const DataFolder& folder, Prompter& prompter) {
-  const DataFolder* business = &folder;
+std::unique_ptr<CardCharger> MakeDesktopCardCharger(const Business& folder, Prompter& prompter) {
+  const Business* business = &folder;
   Prompter* asker = &prompter;
   return std::make_unique<ComponentCardCharger>(
       folder, prompter,

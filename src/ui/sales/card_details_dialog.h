@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "cards/card_charge.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 
 namespace zentil {
@@ -56,7 +56,7 @@ class CardDetailsDialog : public QDialog {
 };
 
 // The charger the payment dialog uses: this dialog, then the progress window.
-std::unique_ptr<CardCharger> MakeDesktopCardCharger(const DataFolder& folder, Prompter& prompter);
+std::unique_ptr<CardCharger> MakeDesktopCardCharger(const Business& folder, Prompter& prompter);
 
 }  // namespace zentil
 

@@ -16,7 +16,7 @@ constexpr Money kHintPrice = 2090;
 
 }  // namespace
 
-ManualItemDialog::ManualItemDialog(const DataFolder& folder, const ManualItemForm& initial,
+ManualItemDialog::ManualItemDialog(const Business& folder, const ManualItemForm& initial,
                                    Submit submit, QWidget* parent)
     : QDialog(parent), submit_(std::move(submit)), add_offered_(initial.add_offered) {
   setObjectName("ManualItemDialog");

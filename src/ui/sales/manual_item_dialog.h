@@ -17,8 +17,8 @@
 #include <string>
 
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
-#include "store/field_error.h"
+#include "money/business.h"
+#include "platform/field_error.h"
 
 namespace zentil {
 
@@ -30,7 +30,7 @@ class ManualItemDialog : public QDialog {
 
   // `initial` gives the starting fields (quantity 1, value and discount
   // empty, tax code 0) and whether the box is offered.
-  ManualItemDialog(const DataFolder& folder, const ManualItemForm& initial, Submit submit,
+  ManualItemDialog(const Business& folder, const ManualItemForm& initial, Submit submit,
                    QWidget* parent = nullptr);
 
   ManualItemForm CurrentForm() const;

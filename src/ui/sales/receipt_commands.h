@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 
 namespace zentil {
 
 // Prints the receipt of each code in turn (refunds from TransactionsRefunds).
-void PrintStoredReceipts(QWidget* parent, const DataFolder& folder,
+void PrintStoredReceipts(QWidget* parent, const Business& folder,
                          const std::vector<std::string>& codes, bool refund);
 // Shows the receipt of one code in the preview window.
-void PreviewStoredReceipt(QWidget* parent, const DataFolder& folder, const std::string& code,
+void PreviewStoredReceipt(QWidget* parent, const Business& folder, const std::string& code,
                           bool refund);
 
 }  // namespace zentil

@@ -14,12 +14,14 @@
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
-#include "ui/documents/receipt_printer_jobs.h"
+#include "ui/receipts/receipt_printer_jobs.h"
 #include "ui/sales/adjust_dialogs.h"
+#include "ui/sales/browse_transactions_dialog.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/receipt_commands.h"
+#include "ui/sales/refund_lines.h"
 
 namespace zentil {
 namespace {
@@ -31,35 +33,9 @@ QString TipFor(const char* caption) {
   return {};
 }
 
-void FillLines(QTreeWidget* list, const std::vector<SaleRow>& rows) {
-  list->clear();
-  for (const SaleRow& row : rows) {
-    auto* item = new QTreeWidgetItem(list);
-    for (int c = 0; c < kRowColumnCount; ++c) item->setText(c, Q(row.columns[c]));
-    for (int c : {kQuantityColumn, kUnitValueColumn, kDiscountColumn, kLineTotalColumn}) {
-      item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-  }
-}
-
-QTreeWidget* MakeLinesList(QWidget* parent, const QString& name) {
-  auto* list = new QTreeWidget(parent);
-  list->setObjectName(name);
-  list->setRootIsDecorated(false);
-  list->setUniformRowHeights(true);
-  list->setAlternatingRowColors(true);
-  QStringList titles;
-  for (const std::string& title : RefundLineColumns()) titles << Q(title);
-  list->setHeaderLabels(titles);
-  const int widths[] = {8, 45, 80, 220, 80, 70, 80, 80};
-  for (int c = 0; c < kRowColumnCount; ++c) list->setColumnWidth(c, widths[c]);
-  list->header()->setStretchLastSection(true);
-  return list;
-}
-
 }  // namespace
 
-RefundsWindow::RefundsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent)
+RefundsWindow::RefundsWindow(const Business& folder, Prompter& prompter, QWidget* parent)
     : QWidget(parent), folder_(folder), prompter_(prompter), screen_(folder, prompter) {
   setObjectName("RefundsWindow");
   resize(900, 560);
@@ -100,7 +76,7 @@ RefundsWindow::RefundsWindow(const DataFolder& folder, Prompter& prompter, QWidg
   people_row->addWidget(time_);
   main->addLayout(people_row);
 
-  rows_ = MakeLinesList(this, "RefundLines");
+  rows_ = MakeRefundLinesList(this, "RefundLines");
   rows_->setContextMenuPolicy(Qt::CustomContextMenu);
   main->addWidget(rows_, 1);
   connect(rows_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -181,7 +157,7 @@ bool RefundsWindow::LoadStored(const std::string& code) {
 void RefundsWindow::Refresh() {
   const int current = SelectedRow();
   setWindowTitle(Q(screen_.Title()));
-  FillLines(rows_, screen_.Rows());
+  FillRefundLines(rows_, screen_.Rows());
   // The selection stays where it was (on the next line after a deletion),
   // so the keys can work through the lines.
   const int count = rows_->topLevelItemCount();
@@ -355,96 +331,6 @@ bool RefundsWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-// --- Browse Transactions ---
-
-namespace {
-
-ListWindowSetup BrowseSetup() {
-  ListWindowSetup setup;
-  setup.object_name = "BrowseTransactions";
-  setup.title = "Browse Transactions";
-  setup.size = QSize(820, 600);
-  setup.list_name = "list";
-  setup.modal = true;
-  setup.sortable = true;
-  setup.single_selection = true;
-  const std::vector<std::string> titles = BrowseSaleColumns();
-  const int widths[] = {14, 14, 30, 14};
-  for (size_t i = 0; i < titles.size(); ++i) {
-    setup.columns.push_back({Q(titles[i]), i < 4 ? widths[i] : 10, i + 1 == titles.size()});
-  }
-  return setup;
-}
-
-}  // namespace
-
-BrowseTransactionsDialog::BrowseTransactionsDialog(const DataFolder& folder,
-                                                   const StaffActor& viewer, RefundScreen& screen,
-                                                   QWidget* parent)
-    : ListWindow(BrowseSetup(), parent), folder_(folder), viewer_(viewer), screen_(screen) {
-  period_ = new PeriodPicker(folder.path(), this);
-  column()->insertWidget(0, period_);
-  lines_ = MakeLinesList(this, "BrowseLines");
-  lines_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  column()->addWidget(lines_, 1);
-  auto* buttons = new QHBoxLayout;
-  auto* select_all = new QPushButton("Select All", this);
-  select_all->setToolTip("Select all items from the selected transaction.");
-  auto* refund = new QPushButton("Refund Selected", this);
-  refund->setToolTip("Refund the selected items.");
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setToolTip("Cancel and return to refunds window.");
-  for (QPushButton* button : {select_all, refund, cancel}) button->setAutoDefault(false);
-  buttons->addWidget(select_all);
-  buttons->addStretch(1);
-  buttons->addWidget(refund);
-  buttons->addWidget(cancel);
-  column()->addLayout(buttons);
-  connect(select_all, &QPushButton::clicked, this, &BrowseTransactionsDialog::SelectAllLines);
-  connect(refund, &QPushButton::clicked, this, &BrowseTransactionsDialog::RefundSelected);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(period_, &PeriodPicker::Changed, this, [this] { Refresh(); });
-  Refresh();
-}
-
-void BrowseTransactionsDialog::Refresh() {
-  ListQuery query;
-  query.kind = TransactionListKind::kSales;
-  query.viewer = viewer_;
-  query.range = period_->filter().Range();
-  SetLoader([folder = folder_, query] {
-    TransactionList list = ListTransactions(folder, query);
-    std::vector<ListRow> rows;
-    rows.reserve(list.rows.size());
-    for (const TransactionRow& row : list.rows) {
-      ListRow shown;
-      shown.key = row.code;
-      shown.cells = {row.date, row.code, row.salesperson, row.total_text};
-      shown.sort_numbers = {kSortByText, kSortByText, kSortByText, row.total};
-      rows.push_back(std::move(shown));
-    }
-    return rows;
-  });
-  Refill();
-}
-
-void BrowseTransactionsDialog::SelectionChanged() {
-  std::vector<std::string> keys = SelectedKeys();
-  browse_ = BrowseSale();
-  if (keys.size() == 1) LoadBrowseSale(folder_, keys.front(), &browse_);
-  FillLines(lines_, browse_.rows);
-}
-
-void BrowseTransactionsDialog::SelectAllLines() { lines_->selectAll(); }
-
-void BrowseTransactionsDialog::RefundSelected() {
-  std::vector<size_t> selected;
-  for (int i = 0; i < lines_->topLevelItemCount(); ++i) {
-    if (lines_->topLevelItem(i)->isSelected()) selected.push_back(static_cast<size_t>(i));
-  }
-  if (screen_.RefundSelected(browse_, selected)) accept();
 }
 
 }  // namespace zentil

@@ -1,9 +1,8 @@
 // The refunds window: a refund rung up against an earlier sale (its code
 // typed or scanned, or browsed for), catalogue, coupon and manual lines,
 // adjustments, and "Process Refund" through the payment dialog in refund
-// mode; a stored refund is shown read-only. Also the "Browse Transactions"
-// window. Every command is one call into the RefundScreen engine followed by
-// a refresh from it. UI thread.
+// mode; a stored refund is shown read-only. Every command is one call into the RefundScreen engine
+// followed by a refresh from it. UI thread.
 #ifndef ZENTIL_UI_SALES_REFUNDS_WINDOW_H_
 #define ZENTIL_UI_SALES_REFUNDS_WINDOW_H_
 
@@ -18,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 #include "sales/refund_screen.h"
@@ -33,7 +32,7 @@ class RefundsWindow : public QWidget {
 
  public:
   // A new refund. `folder` and `prompter` must outlive the window.
-  RefundsWindow(const DataFolder& folder, Prompter& prompter, QWidget* parent = nullptr);
+  RefundsWindow(const Business& folder, Prompter& prompter, QWidget* parent = nullptr);
 
   RefundScreen& screen() { return screen_; }
   // The salesperson the refund is rung up by.
@@ -77,7 +76,7 @@ class RefundsWindow : public QWidget {
   void RunAdjust(RefundAdjustKind kind);
   int SelectedRow() const;
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   RefundScreen screen_;
   std::string staff_key_;
@@ -89,34 +88,6 @@ class RefundsWindow : public QWidget {
   QGridLayout* totals_grid_;
   QWidget* totals_panel_;
   QMap<QString, QPushButton*> buttons_;
-};
-
-// "Browse Transactions": the sales of a period above, the lines of the
-// selected sale below, and "Refund Selected" into the refund.
-class BrowseTransactionsDialog : public ListWindow {
-  Q_OBJECT
-
- public:
-  BrowseTransactionsDialog(const DataFolder& folder, const StaffActor& viewer, RefundScreen& screen,
-                           QWidget* parent = nullptr);
-
-  void Refresh();
-  void SelectAllLines();
-  void RefundSelected();
-  QTreeWidget* lines_list() const { return lines_; }
-  PeriodPicker* period_picker() const { return period_; }
-
- protected:
-  void Activate() override {}
-  void SelectionChanged() override;
-
- private:
-  const DataFolder& folder_;
-  StaffActor viewer_;
-  RefundScreen& screen_;
-  PeriodPicker* period_;
-  QTreeWidget* lines_;
-  BrowseSale browse_;
 };
 
 }  // namespace zentil

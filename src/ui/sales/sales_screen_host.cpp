@@ -1,13 +1,13 @@
 #include "ui/sales/sales_screen_host.h"
 
-#include "documents/escpos_settings.h"
 #include "log/activity_log.h"
+#include "printers/escpos_settings.h"
 #include "sales/customer_display.h"
 #include "ui/sales/card_details_dialog.h"
 
 namespace zentil {
 
-SalesScreenHost::SalesScreenHost(const DataFolder& folder, Prompter& prompter, QWidget* owner)
+SalesScreenHost::SalesScreenHost(const Business& folder, Prompter& prompter, QWidget* owner)
     : QObject(owner),
       folder_(folder),
       prompter_(prompter),

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "documents/escpos_pole_display.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
+#include "printers/escpos_pole_display.h"
 #include "ui/sales/customer_display.h"
 #include "ui/sales/transaction_window.h"
 
@@ -26,7 +26,7 @@ class SalesScreenHost : public QObject {
 
  public:
   // `folder` and `prompter` must outlive the host; `owner` parents the windows.
-  SalesScreenHost(const DataFolder& folder, Prompter& prompter, QWidget* owner);
+  SalesScreenHost(const Business& folder, Prompter& prompter, QWidget* owner);
 
   // Shows the sales screen (a new one with `staff_key` logged on, or the one
   // already open) and brings it to the front.
@@ -57,7 +57,7 @@ class SalesScreenHost : public QObject {
   void OpenPoleDisplay();
   void ShowOnPole();
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   QWidget* owner_;
   std::unique_ptr<CardCharger> charger_;  // the payment component, through the card dialog

@@ -1,14 +1,14 @@
 #include "ui/sales/transaction_commands.h"
 
-#include "app/shell_commands.h"
-#include "sales/transaction_import.h"
+#include "import/transaction_import.h"
+#include "shell/shell_commands.h"
 #include "ui/sales/refunds_window.h"
 #include "ui/sales/transaction_list_window.h"
 #include "ui/sales/transaction_window.h"
 
 namespace zentil {
 
-bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& actor,
+bool RunTransactionCommand(int id, const Business& folder, const StaffActor& actor,
                            Prompter& prompter, QWidget* parent,
                            const std::function<void()>& changed,
                            const std::function<void(const std::string&)>& refund_stored) {
@@ -50,8 +50,8 @@ bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& a
   return true;
 }
 
-void ImportTransactionFile(const DataFolder& folder, const std::string& path,
-                           const StaffActor& actor, Prompter& prompter) {
+void ImportTransactionFile(const Business& folder, const std::string& path, const StaffActor& actor,
+                           Prompter& prompter) {
   ImportTransactions(folder, path, &prompter, [&](const std::string& code) {
     auto* window = new TransactionWindow(folder, prompter, SaleScreenMode::kView);
     window->SetLoggedOn(actor.key);

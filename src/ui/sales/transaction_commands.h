@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 
@@ -18,15 +18,15 @@ namespace zentil {
 // window. False for any other command. `changed` runs after transactions
 // were deleted or a refund was processed; `refund_stored`, when given, with
 // the code of each refund as it is stored.
-bool RunTransactionCommand(int id, const DataFolder& folder, const StaffActor& actor,
+bool RunTransactionCommand(int id, const Business& folder, const StaffActor& actor,
                            Prompter& prompter, QWidget* parent,
                            const std::function<void()>& changed,
                            const std::function<void(const std::string&)>& refund_stored = {});
 
 // Imports `path` into the business, showing each recorded sale read-only
 // until the user closes it; errors come up in the one error box.
-void ImportTransactionFile(const DataFolder& folder, const std::string& path,
-                           const StaffActor& actor, Prompter& prompter);
+void ImportTransactionFile(const Business& folder, const std::string& path, const StaffActor& actor,
+                           Prompter& prompter);
 
 }  // namespace zentil
 

@@ -50,7 +50,7 @@ ListWindowSetup Setup(TransactionListKind kind, bool picker) {
 
 }  // namespace
 
-TransactionListWindow::TransactionListWindow(const DataFolder& folder, TransactionListKind kind,
+TransactionListWindow::TransactionListWindow(const Business& folder, TransactionListKind kind,
                                              bool picker, const StaffActor& viewer,
                                              Prompter& prompter, QWidget* parent)
     : ListWindow(Setup(kind, picker), parent),
@@ -78,7 +78,7 @@ TransactionListWindow::TransactionListWindow(const DataFolder& folder, Transacti
 
 TransactionListWindow::~TransactionListWindow() = default;
 
-std::string TransactionListWindow::PickDraft(const DataFolder& folder, const StaffActor& viewer,
+std::string TransactionListWindow::PickDraft(const Business& folder, const StaffActor& viewer,
                                              Prompter& prompter, QWidget* parent) {
   TransactionListWindow picker(folder, TransactionListKind::kDrafts, true, viewer, prompter,
                                parent);

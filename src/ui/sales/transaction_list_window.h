@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
 #include "sales/transaction_list.h"
@@ -24,13 +24,13 @@ class TransactionListWindow : public ListWindow {
 
  public:
   // `folder` and `prompter` must outlive the window. The first load starts at once.
-  TransactionListWindow(const DataFolder& folder, TransactionListKind kind, bool picker,
+  TransactionListWindow(const Business& folder, TransactionListKind kind, bool picker,
                         const StaffActor& viewer, Prompter& prompter, QWidget* parent = nullptr);
   ~TransactionListWindow() override;
 
   // The drafts picker: the chosen draft's code, "" when it was closed.
-  static std::string PickDraft(const DataFolder& folder, const StaffActor& viewer,
-                               Prompter& prompter, QWidget* parent);
+  static std::string PickDraft(const Business& folder, const StaffActor& viewer, Prompter& prompter,
+                               QWidget* parent);
 
   // Refills the rows and the status line.
   void Refresh();
@@ -61,7 +61,7 @@ class TransactionListWindow : public ListWindow {
 
   void OpenSale(const std::string& code, bool edit);
 
-  const DataFolder& folder_;
+  const Business& folder_;
   TransactionListKind kind_;
   bool picker_;
   StaffActor viewer_;

@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/startup.h"
 #include "people/logon.h"
 #include "people/privileges.h"
 #include "sales/transaction_record.h"
+#include "shell/startup.h"
 #include "ui/catalogue/items_window.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
-#include "ui/documents/receipt_printer_jobs.h"
-#include "ui/documents/receipt_printing.h"
 #include "ui/people/customers_window.h"
 #include "ui/people/logon_dialog.h"
+#include "ui/receipts/receipt_printer_jobs.h"
+#include "ui/receipts/receipt_printing.h"
 #include "ui/sales/adjust_dialogs.h"
 #include "ui/sales/gift_card_dialogs.h"
 #include "ui/sales/manual_item_dialog.h"
@@ -85,7 +85,7 @@ constexpr char kHelpText[] =
 
 }  // namespace
 
-TransactionWindow::TransactionWindow(const DataFolder& folder, Prompter& prompter,
+TransactionWindow::TransactionWindow(const Business& folder, Prompter& prompter,
                                      SaleScreenMode mode, QWidget* parent)
     : QWidget(parent, Qt::Window),
       folder_(folder),

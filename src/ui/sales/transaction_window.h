@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
 #include "sales/sale_screen.h"
@@ -30,7 +30,7 @@ class TransactionWindow : public QWidget {
 
  public:
   // `folder` and `prompter` must outlive the window.
-  TransactionWindow(const DataFolder& folder, Prompter& prompter,
+  TransactionWindow(const Business& folder, Prompter& prompter,
                     SaleScreenMode mode = SaleScreenMode::kSale, QWidget* parent = nullptr);
   ~TransactionWindow() override;
 
@@ -120,7 +120,7 @@ class TransactionWindow : public QWidget {
   int RunModal(QDialog& dialog);
   int SelectedRow() const;
 
-  const DataFolder& folder_;
+  const Business& folder_;
   Prompter& prompter_;
   SaleScreen screen_;
   DesktopMailSender mail_;

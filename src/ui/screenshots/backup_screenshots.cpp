@@ -12,12 +12,12 @@
 #include <memory>
 #include <thread>
 
-#include "app/backup.h"
-#include "app/businesses.h"
-#include "app/restore.h"
-#include "app/startup.h"
-#include "money/data_folder.h"
+#include "backup/backup.h"
+#include "backup/businesses.h"
+#include "backup/restore.h"
+#include "money/business.h"
 #include "platform/paths.h"
+#include "shell/startup.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
 #include "ui/backup/progress_window.h"
@@ -128,10 +128,10 @@ int RenderBackupScreenshots(const QString& folder, const std::string& primary) {
   }
   {
     const std::string second = CreateBusinessFolder(primary);
-    { DataFolder first_run(second); }
+    { Business first_run(second); }
     NameBusiness(second, "Harbour Cafe");
     const std::string third = CreateBusinessFolder(primary);
-    { DataFolder first_run(third); }
+    { Business first_run(third); }
     NameBusiness(third, "Night Market Stall");
     ShootingPrompter prompter(camera, {"89-businesses-cannot-delete-active", "90-confirm-delete"},
                               {2});

@@ -8,15 +8,15 @@
 #include <memory>
 #include <thread>
 
-#include "app/csv_import.h"
-#include "app/csv_import_items.h"
-#include "app/csv_import_staff.h"
-#include "money/data_folder.h"
+#include "import/csv_import.h"
+#include "import/csv_import_items.h"
+#include "import/csv_import_staff.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
-#include "ui/app/csv_import_wizard.h"
 #include "ui/common/progress_runner.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/qt_text.h"
+#include "ui/import/csv_import_wizard.h"
 #include "ui/screenshots/screenshot_camera.h"
 #include "ui/screenshots/screenshots.h"
 
@@ -54,7 +54,7 @@ class BoxCamera : public Prompter {
 }  // namespace
 
 int RenderCsvImportScreenshots(const QString& folder, const std::string& data_folder) {
-  DataFolder business(data_folder);
+  Business business(data_folder);
   ScreenshotCamera camera(folder);
   BoxCamera boxes(camera, {"csv-03-duplicate-assignment", "csv-04-required-field-unassigned"});
   const std::string items_file = S(QDir(folder).filePath(".zentil-screenshot-data/items.csv"));

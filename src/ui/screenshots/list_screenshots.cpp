@@ -4,14 +4,14 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/customer.h"
 #include "people/mail_sender.h"
 #include "people/staff.h"
-#include "ui/app/options_dialog.h"
 #include "ui/catalogue/coupon_dialog.h"
 #include "ui/catalogue/item_dialog.h"
 #include "ui/catalogue/items_window.h"
+#include "ui/options/options_dialog.h"
 #include "ui/people/customer_dialog.h"
 #include "ui/people/customers_window.h"
 #include "ui/people/mail_client.h"
@@ -45,7 +45,7 @@ void ShootAdjust(ScreenshotCamera& camera, TransactionWindow& window, AdjustKind
 }  // namespace
 
 int RenderListScreenshots(const QString& folder, const std::string& data_folder) {
-  DataFolder business(data_folder);
+  Business business(data_folder);
   FirstButtonPrompter prompter;
   ScreenshotCamera camera(folder);
   const StaffActor admin = CurrentStaff(data_folder, RootKey(data_folder));

@@ -3,14 +3,14 @@
 #include <QPrintPreviewDialog>
 #include <QTimer>
 
-#include "documents/receipt_pdf.h"
-#include "documents/receipt_settings.h"
-#include "money/data_folder.h"
+#include "money/business.h"
+#include "receipts/receipt_pdf.h"
+#include "receipts/receipt_settings.h"
 #include "sales/transaction_record.h"
 #include "store/table.h"
-#include "ui/app/options_dialog.h"
-#include "ui/documents/receipt_option_pages.h"
-#include "ui/documents/receipt_printing.h"
+#include "ui/options/options_dialog.h"
+#include "ui/receipts/receipt_option_pages.h"
+#include "ui/receipts/receipt_printing.h"
 #include "ui/screenshots/screenshot_camera.h"
 
 namespace zentil {
@@ -99,7 +99,7 @@ int RenderReceiptScreenshots(const QString& folder, const std::string& data_fold
   ShootPreview(camera, data_folder, "receipt-02-preview-roll");
   SetRoll(data_folder, false);
 
-  DataFolder business(data_folder);
+  Business business(data_folder);
   FirstButtonPrompter prompter;
   OptionsDialog dialog(business, prompter);
   AddReceiptOptionPages(dialog, business, prompter);

@@ -3,15 +3,15 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "documents/report.h"
-#include "documents/report_period.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/clock.h"
+#include "reports/report.h"
+#include "reports/report_period.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/settings_store.h"
 #include "store/table.h"
-#include "ui/app/options_dialog.h"
+#include "ui/options/options_dialog.h"
 #include "ui/reports/mail_dialogs.h"
 #include "ui/reports/period_dialog.h"
 #include "ui/reports/report_commands.h"
@@ -24,7 +24,8 @@ int RenderReportScreenshots(const QString& folder, const std::string& data_folde
   ScreenshotCamera shooter(folder);
   FirstButtonPrompter canned;
   {
-    PeriodDialog period(canned);
+    PeriodMemory memory;
+    PeriodDialog period(canned, memory);
     shooter.Shoot(&period, "40-report-period");
   }
   // A few sales of this month to show.
@@ -76,7 +77,7 @@ int RenderReportScreenshots(const QString& folder, const std::string& data_folde
     shooter.Shoot(&settings, "44-email-settings");
   }
   {
-    DataFolder business(data_folder);
+    Business business(data_folder);
     OptionsDialog options(business, canned);
     AddMailOptionPages(options);
     options.tabs()->setCurrentIndex(options.tabs()->count() - 2);

@@ -1,7 +1,7 @@
 // The restaurant set-up windows and the terminal on a small breakfast menu.
 #include "ui/screenshots/restaurant_screenshots.h"
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/staff.h"
 #include "restaurant/menu_forms.h"
 #include "restaurant/tables.h"
@@ -36,7 +36,7 @@ std::string AnyStaffKey(const std::string& folder) {
 }  // namespace
 
 int RenderRestaurantScreenshots(const QString& folder, const std::string& data_folder) {
-  DataFolder business(data_folder);
+  Business business(data_folder);
   FirstButtonPrompter prompter;
   ScreenshotCamera camera(folder);
   {

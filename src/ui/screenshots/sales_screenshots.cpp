@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "catalogue/item_forms.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "money/tax_settings.h"
 #include "people/staff.h"
 #include "platform/clock.h"
@@ -27,7 +27,7 @@
 namespace zentil {
 namespace {
 
-void SampleData(const DataFolder& folder) {
+void SampleData(const Business& folder) {
   TaxSettings taxes;
   taxes.tax_system = 1;
   taxes.rates[0] = 8.25;
@@ -79,7 +79,7 @@ std::string SomeSalesperson(const std::string& folder) {
 }  // namespace
 
 int RenderSalesScreenshots(const QString& folder, const std::string& data_folder) {
-  DataFolder business(data_folder);
+  Business business(data_folder);
   SampleData(business);
   FirstButtonPrompter prompter;
   ScreenshotCamera camera(folder);

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/startup.h"
 #include "people/privileges.h"
 #include "people/staff.h"
+#include "shell/startup.h"
 #include "store/record.h"
 #include "store/table.h"
-#include "ui/app/startup_wizards.h"
 #include "ui/common/qt_prompter.h"
+#include "ui/options/startup_wizards.h"
 #include "ui/people/logon_dialog.h"
 #include "ui/people/mail_client.h"
 #include "ui/screenshots/backup_screenshots.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/report_period.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "reports/report_period.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/table.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/staff.h"
 #include "platform/clock.h"
 #include "sales/totals.h"
@@ -10,6 +10,7 @@
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "ui/sales/browse_transactions_dialog.h"
 #include "ui/sales/refunds_window.h"
 #include "ui/sales/transaction_list_window.h"
 #include "ui/screenshots/screenshot_camera.h"
@@ -27,7 +28,7 @@ SaleLine Line(const char* code, const char* description, Money unit, double quan
   return line;
 }
 
-void StoreSample(const DataFolder& folder, const std::string& table, const std::string& code,
+void StoreSample(const Business& folder, const std::string& table, const std::string& code,
                  const std::string& staff_key, std::vector<SaleLine> lines, int days_ago,
                  const char* method, int status) {
   Transaction sale;
@@ -49,7 +50,7 @@ void StoreSample(const DataFolder& folder, const std::string& table, const std::
 }  // namespace
 
 int RenderTransactionListScreenshots(const QString& folder, const std::string& data_folder) {
-  DataFolder business(data_folder);
+  Business business(data_folder);
   ScreenshotCamera shooter(folder);
   FirstButtonPrompter canned;
   // A salesperson and an administrator to ring the sample sales up.

@@ -14,24 +14,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/businesses.h"
-#include "app/restore.h"
-#include "documents/escpos_print.h"
+#include "backup/businesses.h"
+#include "backup/restore.h"
 #include "log/activity_log.h"
 #include "people/logon.h"
 #include "people/staff.h"
 #include "platform/clock.h"
+#include "printers/escpos_print.h"
 #include "sales/database_upgrade.h"
 #include "sales/pending_payment.h"
 #include "store/table.h"
-#include "ui/app/setup_commands.h"
-#include "ui/app/startup_wizards.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
-#include "ui/documents/receipt_printer_jobs.h"
+#include "ui/options/setup_commands.h"
+#include "ui/options/startup_wizards.h"
 #include "ui/people/logon_dialog.h"
+#include "ui/receipts/receipt_printer_jobs.h"
 #include "ui/reports/report_commands.h"
 #include "ui/restaurant/restaurant_commands.h"
 #include "ui/sales/sales_screen_host.h"
@@ -57,7 +57,7 @@ constexpr ToolbarButton kToolbarButtons[] = {
 }  // namespace
 
 MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), prompter_(prompter), data_folder_(std::make_unique<DataFolder>()) {
+    : QMainWindow(parent), prompter_(prompter), data_folder_(std::make_unique<Business>()) {
   setObjectName("MainWindow");
   setWindowTitle("Zentil");
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
@@ -487,7 +487,7 @@ void MainWindow::RunCommand(int id) {
       // restaurant windows arrive with their own parts of the program.
       if (setup_->Run(id, actor_)) return;
       if (restaurant_->Run(id, actor_)) return;
-      if (RunReportCommand(this, data_folder_->path(), id, prompter_)) return;
+      if (RunReportCommand(this, data_folder_->path(), id, prompter_, period_memory_)) return;
       if (RunTransactionCommand(
               id, *data_folder_, actor_, prompter_, this,
               [this] {

@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/request_block.h"
-#include "app/request_handler.h"
-#include "app/shell_commands.h"
-#include "app/startup.h"
 #include "link/link_service.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "people/privileges.h"
 #include "platform/prompter.h"
+#include "reports/report_period.h"
+#include "shell/request_block.h"
+#include "shell/request_handler.h"
+#include "shell/shell_commands.h"
+#include "shell/startup.h"
 #include "ui/people/mail_client.h"
 
 namespace zentil {
@@ -68,7 +69,7 @@ class MainWindow : public QMainWindow {
 
   // For tests and screenshots.
   const StaffActor& actor() const { return actor_; }
-  const DataFolder& data_folder() const { return *data_folder_; }
+  const Business& data_folder() const { return *data_folder_; }
   QAction* CommandAction(int id) const { return actions_.value(id, nullptr); }
   QWidget* ExplorerTaskWidget(int id) const;
   QWidget* explorer_bar() const { return explorer_; }
@@ -113,8 +114,10 @@ class MainWindow : public QMainWindow {
   void ShowLinkError(const QString& text);
 
   Prompter& prompter_;
+  // The report period offered next: the last one chosen in this run.
+  PeriodMemory period_memory_;
   DesktopMailSender mail_;
-  std::unique_ptr<DataFolder> data_folder_;
+  std::unique_ptr<Business> data_folder_;
   StaffActor actor_;
   TodoFlags todo_flags_;
   TodoView todo_;

@@ -9,7 +9,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/local_socket.h"
+#include "shell/local_socket.h"
 
 namespace zentil {
 

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "documents/day_summary.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "today/day_summary.h"
 #include "ui/common/qt_text.h"
 
 namespace zentil {

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "documents/today_view.h"
 #include "people/privileges.h"
+#include "today/today_view.h"
 
 namespace zentil {
 

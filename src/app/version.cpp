@@ -1,8 +1,0 @@
-#include "app/version.h"
-
-namespace zentil {
-
-// ZENTIL_VERSION is set on this file alone by the build, from the project.
-const char* ProgramVersion() { return ZENTIL_VERSION; }
-
-}  // namespace zentil
