@@ -13,6 +13,7 @@
 #include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/serial_queue.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
@@ -142,13 +143,15 @@ bool QueueStockDifference(const DataFolder& folder, const CodeQuantities& now,
 }
 
 void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const std::string& date) {
-  for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
+  std::vector<std::string> items;
+  for (const auto& entry : codes) items.push_back(entry.first);
+  zentil::MarkItemsUsed(folder.path(), std::move(items), date);
 }
 
 // What follows a paid sale: its stock queue and the usage dates of its items,
-// synced in one batch. Returns whether every stock change is written and all
-// of it is durable; until then the sale's marker stays, so the next start
-// writes what is missing.
+// synced in one batch with one sync of the file system. Returns whether every stock change is
+// written and all of it is durable; until then the sale's marker stays, so the next start writes
+// what is missing.
 bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
@@ -215,9 +218,15 @@ std::string NewStockChangeKey() {
   return key;
 }
 
-// The marker beside a new sale while its stock queue is being written.
-std::string StockMarkerPath(const std::string& table, const std::string& code) {
-  std::string path = RecordPath(table, code);
+// The markers of new sales whose stock queue is being written, in a folder
+// of their own: a start finds them without reading the sales' folder, and
+// with none there it reads an empty folder.
+std::string StockMarkerFolder(const DataFolder& folder) {
+  return folder.transactions_path() + "/.followups";
+}
+
+std::string StockMarkerPath(const DataFolder& folder, const std::string& code) {
+  std::string path = RecordPath(StockMarkerFolder(folder), code);
   if (path.empty()) return "";
   path.replace(path.size() - 4, 4, ".stock");
   return path;
@@ -419,7 +428,8 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   if (!payment.token.empty()) record.SetText(kPaymentTokenField, payment.token);
   // The sale record is made durable first: the stock queue and the usage
   // dates follow it, and a kill between them is completed from the stored sale
-  // (the "<code>.stock" marker beside it says the queue is not yet written).
+  // (the "<code>.stock" marker in Transactions/.followups says the queue is
+  // not yet written).
   // The draft it came from is deleted only once the sale exists.
   FileHandle marker;
   std::string marker_path;
@@ -439,10 +449,13 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
       }
-      std::string path = StockMarkerPath(table, candidate);
+      std::string path = StockMarkerPath(folder, candidate);
       if (path.empty()) return false;
       // Held locked until the queue is written, so a start meanwhile leaves it be.
       marker = OpenShared(path, FileAccess::kCreateNew, 0);
+      if (!marker.valid() && MakeSharedDirs(StockMarkerFolder(folder))) {
+        marker = OpenShared(path, FileAccess::kCreateNew, 0);
+      }
       if (marker.valid()) marker_path = path;
       return true;
     });
@@ -504,7 +517,7 @@ void FinishSaleFollowUps() { FollowUps().Drain(); }
 int CompleteInterruptedSales(const DataFolder& folder) {
   const std::string& table = folder.transactions_path();
   std::vector<std::string> codes;
-  if (DIR* dir = opendir(table.c_str())) {
+  if (DIR* dir = opendir(StockMarkerFolder(folder).c_str())) {
     while (struct dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;
       constexpr std::string_view kSuffix = ".stock";
@@ -516,7 +529,7 @@ int CompleteInterruptedSales(const DataFolder& folder) {
   }
   int completed = 0;
   for (const std::string& code : codes) {
-    std::string path = StockMarkerPath(table, code);
+    std::string path = StockMarkerPath(folder, code);
     if (path.empty()) continue;
     // A till still writing this sale's queue holds the marker's lock.
     FileHandle marker = OpenShared(path, FileAccess::kUpdate, 0);
