@@ -26,7 +26,7 @@ namespace zentil {
 namespace {
 
 // Bump when a file layout changes: an older cache is then checked whole.
-constexpr char kStateHeader[] = "zentil-transaction-summaries 3";
+constexpr char kStateHeader[] = "zentil-transaction-summaries 4";
 constexpr int kFieldCount = 13;
 constexpr char kUndatedBucket[] = "undated";
 // A full check writes what it read in steps of this many entries, so its
@@ -176,11 +176,8 @@ bool ReplaceCacheFile(const std::string& path, const std::string& text) {
 // state and the month files change together.
 class TableCache {
  public:
-  explicit TableCache(std::string table) : table_(std::move(table)) {
-    char name[40];
-    std::snprintf(name, sizeof name, "/%016zx", std::hash<std::string>{}(table_));
-    folder_ = SummaryCacheFolder() + name;
-  }
+  explicit TableCache(std::string table)
+      : table_(std::move(table)), folder_(SummaryCacheFolder(table_)) {}
   ~TableCache() {
     if (lock_fd_ >= 0) close(lock_fd_);
     if (dir_fd_ >= 0) close(dir_fd_);
@@ -289,9 +286,8 @@ class TableCache {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       return line;
     };
-    // The header names the layout and the table, so a hash collision or an
-    // older layout reads as no cache at all.
-    if (next_line() != kStateHeader || Unescaped(next_line()) != table_) return false;
+    // An older layout reads as no cache at all.
+    if (next_line() != kStateHeader) return false;
     std::string_view line = next_line();
     std::string_view parts[3];
     for (std::string_view& part : parts) {
@@ -306,10 +302,9 @@ class TableCache {
   }
 
   void SaveState(const State& state) const {
-    std::string text = std::string(kStateHeader) + "\n";
-    AppendEscaped(text, table_);
-    text += "\n" + std::to_string(state.log_inode) + "\t" + std::to_string(state.log_offset) +
-            "\t" + std::to_string(state.table_inode) + "\nend\n";
+    std::string text = std::string(kStateHeader) + "\n" + std::to_string(state.log_inode) + "\t" +
+                       std::to_string(state.log_offset) + "\t" + std::to_string(state.table_inode) +
+                       "\nend\n";
     ReplaceCacheFile(Path("state"), text);
   }
 
@@ -545,7 +540,7 @@ class TableCache {
 
 }  // namespace
 
-std::string SummaryCacheFolder() { return CommonAppDataDir() + "/Talvo Software/ZentilCache"; }
+std::string SummaryCacheFolder(const std::string& table) { return table + "/.summaries"; }
 
 std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& table) {
   std::vector<TransactionSummary> result;

@@ -9,7 +9,7 @@
 //  - an entry handed out as checked is compared with its file (inode,
 //    modification time, size) first; a changed or removed file is read again
 //    or dropped, so an entry left in a month its record moved out of goes.
-// Any thread; processes share a cache folder under its lock file.
+// Any thread; processes and tills share the cache under its lock file.
 #ifndef ZENTIL_SALES_TRANSACTION_SUMMARIES_H_
 #define ZENTIL_SALES_TRANSACTION_SUMMARIES_H_
 
@@ -50,9 +50,11 @@ std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& tabl
 // record moved out of the period or is gone may be among them).
 std::vector<std::string> TransactionKeysInDays(const std::string& table, SummaryDays days);
 
-// Where the cache folders live (<common application data>/Talvo Software/
-// ZentilCache); tests may point it elsewhere.
-std::string SummaryCacheFolder();
+// Where the cache of a table lives: <table>/.summaries, in the data folder,
+// so every till and every machine sharing the folder shares one cache that
+// each brings up to date from the change log, and a till's first question
+// costs no more than its next.
+std::string SummaryCacheFolder(const std::string& table);
 
 }  // namespace zentil
 

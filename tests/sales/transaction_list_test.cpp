@@ -303,7 +303,7 @@ TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
   EXPECT_EQ(list.sum, 157);
 
   // A damaged cache is rebuilt from the records.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(SummaryCacheFolder())) {
+  for (const auto& entry : std::filesystem::directory_iterator(SummaryCacheFolder(sales))) {
     if (!entry.is_regular_file()) continue;
     testing::WriteFile(entry.path().string(), "zentil-transaction-summaries 1\ngarbage\t\t\n");
   }
