@@ -19,6 +19,7 @@
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
+#include "store/change_log.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -156,6 +157,8 @@ bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
   SyncBatch batch;
+  // A new sale's line in the change log was written without its own sync.
+  if (!keys.empty()) SyncBatch::Defer(ChangeLogPath(folder.transactions_path()));
   const bool queued = QueueStockDifference(folder, sold, before, keys);
   MarkItemsUsed(folder, sold, date);
   const bool synced = batch.Sync();
@@ -444,6 +447,9 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     }
     if (!record.Flush()) return false;
   } else {
+    // The sale's change-log line is synced with its follow-up (the marker
+    // stands for it until then), so paying waits for one durable write.
+    DeferChangeLogSync defer_log_sync;
     code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
@@ -538,6 +544,7 @@ int CompleteInterruptedSales(const DataFolder& folder) {
     if (record.Open(table, code)) {
       TaxSettings taxes = LoadTaxSettings(folder.path());
       Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
+      NoteRecordChanged(table, code);  // its line may have been lost with the power
       if (!WriteSaleFollowUp(folder, QuantitiesOf(sale), {}, StockKeysOf(code), sale.date)) {
         continue;
       }

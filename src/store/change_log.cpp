@@ -21,10 +21,17 @@ bool KeepsChangeLog(const std::string& table) {
   return name == kTransactionsTable || name == kRefundsTable || name == kDraftsTable;
 }
 
+namespace {
+thread_local bool t_defer_sync = false;
+}  // namespace
+
+DeferChangeLogSync::DeferChangeLogSync() : outer_(t_defer_sync) { t_defer_sync = true; }
+DeferChangeLogSync::~DeferChangeLogSync() { t_defer_sync = outer_; }
+
 void NoteRecordChanged(const std::string& table, const std::string& key) {
   if (!KeepsChangeLog(table)) return;
   const std::string path = ChangeLogPath(table);
-  const bool durable = DurableWrites() && !SyncBatch::Defer(path);
+  const bool durable = DurableWrites() && !t_defer_sync && !SyncBatch::Defer(path);
   if (AppendLog(path).Append(key + "\n", durable).ok) return;
   // The change is made but its line is not there: a reader must not trust
   // the log past this point. A log moved aside reads as cut, so every reader

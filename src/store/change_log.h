@@ -25,6 +25,21 @@ bool KeepsChangeLog(const std::string& table);
 // written makes the log unreadable past it, so readers check the whole table.
 void NoteRecordChanged(const std::string& table, const std::string& key);
 
+// While one lives on this thread, lines are written without a sync of their
+// own: for a new sale, whose follow-up batch syncs the log (SyncBatch::Defer
+// of ChangeLogPath) and whose marker stands for the line until then (the
+// start that completes an interrupted sale notes its line again).
+class DeferChangeLogSync {
+ public:
+  DeferChangeLogSync();
+  ~DeferChangeLogSync();
+  DeferChangeLogSync(const DeferChangeLogSync&) = delete;
+  DeferChangeLogSync& operator=(const DeferChangeLogSync&) = delete;
+
+ private:
+  bool outer_;
+};
+
 }  // namespace zentil
 
 #endif  // ZENTIL_STORE_CHANGE_LOG_H_
