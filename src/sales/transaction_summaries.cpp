@@ -162,6 +162,7 @@ bool ReplaceCacheFile(const std::string& path, const std::string& text) {
   const std::string temp = path + suffix;
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0) return false;
+  fchmod(fd, 0660);  // every till of the shop's group updates the cache
   bool ok = WriteAll(fd, text);
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
@@ -191,6 +192,7 @@ class TableCache {
     if (MakeSharedDirs(folder_)) {
       const std::string lock_path = folder_ + "/lock";
       lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+      if (lock_fd_ >= 0) fchmod(lock_fd_, 0660);
       struct flock lock = {};
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
@@ -366,6 +368,7 @@ class TableCache {
     if (entries.empty()) return;
     int fd = open(Path(name).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
     if (fd < 0) return;
+    fchmod(fd, 0660);
     std::string text;
     // A line a crash cut short is ended first, so it stays one damaged line
     // instead of swallowing the next one.
@@ -465,6 +468,7 @@ class TableCache {
     // looked at a file has its line past the offset taken here.
     int log_fd = open(log_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
     if (log_fd < 0) return;
+    fchmod(log_fd, 0660);
     struct stat log_st;
     bool ok = fstat(log_fd, &log_st) == 0;
     long long offset = log_st.st_size;
