@@ -150,9 +150,9 @@ void MarkItemsUsed(const DataFolder& folder, const CodeQuantities& codes, const 
 }
 
 // What follows a paid sale: its stock queue and the usage dates of its items,
-// synced in one batch with one sync of the file system. Returns whether every stock change is
-// written and all of it is durable; until then the sale's marker stays, so the next start writes
-// what is missing.
+// synced in one batch that waits for the disk once. Returns whether every
+// stock change is written and all of it is durable; until then the sale's
+// marker stays, so the next start writes what is missing.
 bool WriteSaleFollowUp(const DataFolder& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
