@@ -1,7 +1,10 @@
 // make_shop_folder FOLDER [--items N] [--sales N] [--staff N] [--lines N] [--seed N]
+//                  [--years N]
 // Writes a shop data folder of the given size (default 100,000 items and
-// 100,000 sales) for benchmarks and trials; the same arguments give the same
-// files.
+// 100,000 sales over 2025) for benchmarks and trials; with --years the sales
+// are spread over that many years ending with 2025 (ten years of 100,000 a
+// year: --sales 1000000 --years 10). The same arguments give the same files.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
       size.staff = static_cast<int>(number("--staff"));
     } else if (std::strcmp(argv[i], "--lines") == 0) {
       size.lines_per_sale = static_cast<int>(number("--lines"));
+    } else if (std::strcmp(argv[i], "--years") == 0) {
+      size.years = static_cast<int>(number("--years"));
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       size.seed = static_cast<uint64_t>(number("--seed"));
     } else if (argv[i][0] != '-' && folder.empty()) {
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: make_shop_folder FOLDER [--items N] [--sales N] [--staff N] "
-                   "[--lines N] [--seed N]\n");
+                   "[--lines N] [--seed N] [--years N]\n");
       return 2;
     }
   }
@@ -49,11 +54,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_shop_folder FOLDER [options]\n");
     return 2;
   }
+  const auto start = std::chrono::steady_clock::now();
   if (!zentil::bench::MakeShopFolder(folder, size)) {
     std::fprintf(stderr, "make_shop_folder: could not write %s\n", folder.c_str());
     return 1;
   }
-  std::printf("%s: %d items, %d sales, %d staff\n", folder.c_str(), size.items, size.sales,
-              size.staff);
+  const auto written = std::chrono::steady_clock::now();
+  // The derived data a till keeps beside the sales (the summary cache by
+  // month), built once as the first question on the folder would.
+  zentil::bench::BuildDerivedData(folder);
+  const auto built = std::chrono::steady_clock::now();
+  auto seconds = [](auto from, auto to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  std::printf(
+      "%s: %d items, %d sales over %d years, %d staff; written in %.1f s, derived data "
+      "built in %.1f s\n",
+      folder.c_str(), size.items, size.sales, size.years, size.staff, seconds(start, written),
+      seconds(written, built));
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "sales/totals.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -54,12 +55,13 @@ std::string Description(int n) {
          kWords[n % kWordCount] + " " + std::to_string(n);
 }
 
-// Local noon of day `day` counted from 2025-01-01.
-std::time_t SaleTime(int day, int second) {
+// Local 09:00 plus `second` of day `day` counted from 1 January of the first
+// year (2025 less `years` - 1).
+std::time_t SaleTime(int years, long long day, int second) {
   std::tm t = {};
-  t.tm_year = 125;
+  t.tm_year = 125 - (years - 1);
   t.tm_mon = 0;
-  t.tm_mday = 1 + day;
+  t.tm_mday = 1 + static_cast<int>(day);
   t.tm_hour = 9;
   t.tm_sec = second;
   t.tm_isdst = -1;
@@ -97,6 +99,9 @@ bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64
   std::string table = TablePath(folder, kTransactionsTable);
   TotalsContext context = LoadTotalsContext(folder);
   const int items = size.items > 0 ? size.items : 1;
+  // Days of the whole span, so ten years hold ten times the sales of one.
+  const int years = size.years > 0 ? size.years : 1;
+  const long long span_days = (SaleTime(1, 0, 0) - SaleTime(years, 0, 0) + 43200) / 86400 + 365;
   for (int n = 0; n < size.sales; ++n) {
     Transaction sale;
     sale.status = kStatusPaid;
@@ -124,8 +129,7 @@ bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64
     sale.change_given = tendered - total;
     Record record;
     WriteTransactionFields(record, sale, context.taxes, 2,
-                           SaleTime(n * 365 / (size.sales > 0 ? size.sales : 1), n % 28800),
-                           payments);
+                           SaleTime(years, n * span_days / size.sales, n % 28800), payments);
     if (!WriteRecord(table, ShopSaleKey(n), FieldsOf(record))) return false;
   }
   // New sales continue after the stored ones instead of probing 100,000 names.
@@ -183,6 +187,10 @@ struct SharedShop {
 
 }  // namespace
 
+void BuildDerivedData(const std::string& folder) {
+  TransactionKeysInDays(TablePath(folder, kTransactionsTable), {0, 0});
+}
+
 const std::string& SharedShopFolder(const ShopSize& size) {
   static SharedShop shop = [&size] {
     SharedShop made;
@@ -203,6 +211,7 @@ const std::string& SharedShopFolder(const ShopSize& size) {
       std::fprintf(stderr, "could not make the shop folder %s\n", made.folder.c_str());
       std::abort();
     }
+    BuildDerivedData(made.folder);
     return made;
   }();
   return shop.folder;

@@ -16,6 +16,8 @@ struct ShopSize {
   // Lines of each sale; 8 lines give about 90 fields a sale.
   int lines_per_sale = 8;
   uint64_t seed = 15;
+  // The sales are spread evenly over this many years, the last one 2025.
+  int years = 1;
 };
 
 // The code of catalogue item `n` (0-based). Even numbers are 12-digit
@@ -29,6 +31,11 @@ std::string ShopSaleKey(int n);
 // sales, `staff` salespeople (key 1 is the administrator), the items and the
 // sales. Records already present are overwritten. False when a write fails.
 bool MakeShopFolder(const std::string& folder, const ShopSize& size);
+
+// Builds the derived data of the folder's sales (the summary cache by month)
+// as the first question on a folder does, so benchmarks start from a folder
+// as a till leaves it.
+void BuildDerivedData(const std::string& folder);
 
 // A folder made once per process: $ZENTIL_BENCH_SHOP when set (made there when
 // its Items table is missing, kept afterwards), else a folder in the current

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shop_folder.h"
+#include "store/record.h"
 #include "store/table.h"
 #include "today/day_index.h"
 #include "today/day_summary.h"
@@ -59,7 +60,7 @@ void MoveFolderTime(const std::string& folder) {
 std::vector<std::string> DayFiles() {
   std::vector<std::string> files;
   const std::string table = SalesTable();
-  for (const auto& [day, rows] : TransactionsByDay(table, {kDay, kDay}, DayIndexCheck::kNoted)) {
+  for (const auto& [day, rows] : TransactionsByDay(table, {kDay, kDay})) {
     for (const DayIndexRow& row : rows) files.push_back(table + "/" + row.key + ".dat");
   }
   return files;
@@ -92,18 +93,26 @@ BENCHMARK(BM_RefreshUnchanged)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// This program stored a sale of the day: the index takes that record and the
-// figures are computed again without a check of the whole table.
-void BM_RefreshAfterOwnSale(benchmark::State& state) {
+// Another till stored a sale of the day (a record saved, so the change log
+// names it): the figures are computed again from the log's new line.
+void BM_RefreshAfterOtherTillsSale(benchmark::State& state) {
   const std::vector<std::string> files = DayFiles();
   const std::string key = std::filesystem::path(files.front()).stem().string();
+  long long n = 0;
   for (auto _ : state) {
-    NoteTransactionChanged(SalesTable(), key);
-    DaySummary summary = BuildDaySummary(Shop(), kDay, "", DayIndexCheck::kNoted);
+    state.PauseTiming();
+    {
+      Record record;
+      record.Open(SalesTable(), key);
+      record.SetInt("BenchTouch", static_cast<int>(++n));
+      record.Flush();
+    }
+    state.ResumeTiming();
+    DaySummary summary = BuildDaySummary(Shop(), kDay);
     benchmark::DoNotOptimize(summary);
   }
 }
-BENCHMARK(BM_RefreshAfterOwnSale)
+BENCHMARK(BM_RefreshAfterOtherTillsSale)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

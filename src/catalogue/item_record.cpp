@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "money/currency_format.h"
+#include "platform/shared_file.h"
 #include "platform/text.h"
+#include "store/record_file.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -226,6 +229,28 @@ bool MarkItemUsed(const std::string& folder, const std::string& code, const std:
   if (!record.Open(ItemsTablePath(folder), code)) return false;
   record.SetText(kItemLastUsedField, date);
   return record.Flush();
+}
+
+void MarkItemsUsed(const std::string& folder, std::vector<std::string> codes,
+                   const std::string& date) {
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  const std::string table = ItemsTablePath(folder);
+  SyncBatch batch;
+  for (const std::string& code : codes) {
+    std::string path;
+    if (!RecordFilePath(table, code, &path)) continue;
+    // The date is merged into the record as it is under its lock, so a
+    // change another till makes to the item is kept.
+    FileHandle lock = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs);
+    std::string bytes;
+    if (!lock.valid() || !ReadAll(lock.fd(), &bytes) || bytes.empty()) continue;
+    Record record;
+    record.LoadFields(DecodeFields(bytes));
+    if (record.GetShortText(kItemLastUsedField) == date) continue;
+    record.SetText(kItemLastUsedField, date);
+    SyncBatch::ReplaceAfterSync(path, EncodeFields(record.raw_fields()), std::move(lock));
+  }
 }
 
 ItemCodeIndex::ItemCodeIndex(const std::string& folder) : directory_(ItemsTablePath(folder)) {

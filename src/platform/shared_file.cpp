@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -410,11 +411,78 @@ thread_local SyncBatch* t_batch = nullptr;
 
 SyncBatch::SyncBatch() : outer_(t_batch) { t_batch = this; }
 
+namespace {
+
+// Whether one fdatasync commits the changes of every file of the file system
+// made before it: the journal of ext4 and the log of XFS are written in
+// order, so a commit for one file carries the sizes and names of all files
+// changed earlier. Other file systems are synced whole.
+bool CommitsInOrder(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  constexpr long kExt4 = 0xEF53;
+  constexpr long kXfs = 0x58465342;
+  return fs.f_type == kExt4 || fs.f_type == kXfs;
+}
+
+// Makes `paths` last with one wait for the disk: the write-out of every file
+// is started at once and waited for, then one fdatasync flushes the disk's
+// cache and commits the journal with all of them (and with the names given
+// to files created before). Folders of files on other file systems are
+// synced whole.
+bool SyncTogether(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
+  std::vector<int> fds;
+  bool ok = true;
+  bool in_order = true;
+  for (const std::string& path : paths) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    in_order = in_order && CommitsInOrder(fd);
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    fds.push_back(fd);
+  }
+  if (in_order && !fds.empty()) {
+    for (int fd : fds) {
+      if (sync_file_range(fd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+        ok = false;
+      }
+    }
+    if (!ok || fdatasync(fds.back()) != 0) {
+      ReportDiskWarning(paths.back(), errno);
+      ok = false;
+    }
+  } else {
+    std::vector<dev_t> synced;
+    for (const std::string& folder : folders) {
+      struct stat st;
+      if (stat(folder.c_str(), &st) == 0 &&
+          std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) {
+        continue;
+      }
+      int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0 || syncfs(fd) != 0) {
+        ReportDiskWarning(folder, errno);
+        ok = false;
+      } else {
+        synced.push_back(st.st_dev);
+      }
+      if (fd >= 0) close(fd);
+    }
+  }
+  for (int fd : fds) close(fd);
+  return ok;
+}
+
+}  // namespace
+
 SyncBatch::~SyncBatch() {
   t_batch = outer_;
-  if (files_.empty()) return;
+  if (files_.empty() && replacements_.empty()) return;
   if (outer_ != nullptr) {
     outer_->files_.insert(outer_->files_.end(), files_.begin(), files_.end());
+    for (Replacement& r : replacements_) outer_->replacements_.push_back(std::move(r));
     return;
   }
   Sync();
@@ -428,26 +496,19 @@ bool SyncBatch::Sync() {
       folders.push_back(folder);
     }
   }
-  // Many files (a bulk import) are flushed with one sync of each file
-  // system they are in: a sync per file would wait for the disk every time.
-  constexpr size_t kFilesForWholeSync = 64;
-  if (files_.size() >= kFilesForWholeSync) {
-    bool ok = true;
-    for (const std::string& folder : folders) {
-      int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0 || syncfs(fd) != 0) {
-        ReportDiskWarning(folder, errno);
-        ok = false;
-      }
-      if (fd >= 0) close(fd);
+  for (const Replacement& r : replacements_) {
+    std::string folder = FolderOf(r.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
-    files_.clear();
-    return ok;
   }
-  // Exactly the files the batch wrote, then each of their folders once, so
-  // the batch never waits for other programs' writes.
   bool ok = true;
-  for (const std::string& file : files_) {
+  if (files_.size() + replacements_.size() >= 2) {
+    std::vector<std::string> paths = files_;
+    for (const Replacement& r : replacements_) paths.push_back(r.temp);
+    ok = SyncTogether(paths, folders);
+  } else if (!files_.empty()) {
+    const std::string& file = files_.front();
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
       if (fdatasync(fd) != 0) {
@@ -456,15 +517,40 @@ bool SyncBatch::Sync() {
       }
       close(fd);
     }
+    ok = SyncFolderOrWarn(FolderOf(file)) && ok;
+  } else if (!replacements_.empty()) {
+    const Replacement& r = replacements_.front();
+    int fd = open(r.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || fdatasync(fd) != 0) {
+      ReportDiskWarning(r.path, errno);
+      ok = false;
+    }
+    if (fd >= 0) close(fd);
   }
-  for (const std::string& folder : folders) ok = SyncFolderOrWarn(folder) && ok;
   files_.clear();
+  // Renamed only once their data is on the disk, so the old file is replaced
+  // by a whole new one; a temporary file whose sync failed is dropped and the
+  // old contents stay.
+  for (Replacement& r : replacements_) {
+    if (!ok || rename(r.temp.c_str(), r.path.c_str()) != 0) unlink(r.temp.c_str());
+    r.lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
+  }
+  replacements_.clear();
   return ok;
 }
 
 bool SyncBatch::Defer(const std::string& file) {
   if (t_batch == nullptr) return false;
   t_batch->files_.push_back(file);
+  return true;
+}
+
+bool SyncBatch::ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock) {
+  if (t_batch == nullptr || !DurableWrites())
+    return ReplaceFileContents(path, bytes, DurableWrites());
+  std::string temp = WriteTemporary(FolderOf(path), bytes, false);
+  if (temp.empty()) return false;
+  t_batch->replacements_.push_back({std::move(temp), path, std::move(lock)});
   return true;
 }
 

@@ -140,11 +140,11 @@ bool DurableWrites();
 
 // Groups the durable writes of one operation on this thread: while a batch
 // lives, writes skip their own sync and note their file, and the batch syncs
-// exactly those files and their folders when it ends (or at Sync); 64 files
-// or more are synced with one sync of their file system. For follow-up writes
-// that can be redone after a crash (stock queue, usage dates, the rows of an
-// import), never for the primary record of an operation, which must be synced
-// before they start.
+// them when it ends (or at Sync): one file with a sync of it and its folder,
+// two or more with one sync of their file system, so a batch waits for the
+// disk once. For follow-up writes that can be redone after a crash (stock
+// queue, usage dates, the rows of an import), never for the primary record
+// of an operation, which must be synced before they start.
 class SyncBatch {
  public:
   SyncBatch();
@@ -152,17 +152,32 @@ class SyncBatch {
   SyncBatch(const SyncBatch&) = delete;
   SyncBatch& operator=(const SyncBatch&) = delete;
 
-  // Syncs what was noted so far; false when a sync failed (each failure is
-  // also a disk warning: the files are written).
+  // Syncs what was noted so far, then makes the replacements of
+  // ReplaceAfterSync; false when a sync failed (each failure is also a disk
+  // warning: the files are written).
   bool Sync();
 
   // Whether a batch is open on this thread; if so, remembers `file` as one
   // to sync and the caller skips its own sync.
   static bool Defer(const std::string& file);
 
+  // Replaces `path` with `bytes`, whole: under a batch the temporary file is
+  // written now and renamed over `path` right after the batch's sync, with
+  // `lock` (the caller's lock on the old file) held until then; the rename
+  // is not synced, so a power cut may keep the old contents, never a torn
+  // file. Without a batch, a durable ReplaceFileContents. False when the
+  // temporary file could not be written.
+  static bool ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock);
+
  private:
+  struct Replacement {
+    std::string temp;
+    std::string path;
+    FileHandle lock;
+  };
   SyncBatch* outer_;
   std::vector<std::string> files_;
+  std::vector<Replacement> replacements_;
 };
 
 }  // namespace zentil

@@ -1,9 +1,11 @@
 #include "reports/report_period.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "sales/transaction_record.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 
@@ -69,7 +71,15 @@ bool InPeriod(const ReportPeriod& period, const ReportDay& day) {
 
 size_t ForEachInPeriod(const std::string& table_path, const ReportPeriod& period, size_t parts,
                        const std::function<void(size_t part, const Record&)>& visit) {
-  return ForEachRecordInParts(table_path, parts, [&](size_t part, const Record& record) {
+  // The summary cache names the records of the period's months; each is read
+  // and the period rule decides on what was read, so a record that moved out
+  // of the period since is left out and one that moved in is named.
+  std::vector<std::string> names =
+      TransactionKeysInDays(table_path, {period.start.Number(), period.end.Number()});
+  // In code order, so a walk meets the records in one order from run to run.
+  std::sort(names.begin(), names.end(), TransactionCodeLess);
+  for (std::string& name : names) name += ".dat";
+  return ForEachRecordInParts(table_path, names, parts, [&](size_t part, const Record& record) {
     if (InPeriod(period, record)) visit(part, record);
   });
 }

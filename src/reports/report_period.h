@@ -46,9 +46,10 @@ bool InPeriod(const ReportPeriod& period, const Record& transaction);
 bool InPeriod(const ReportPeriod& period, const ReportDay& day);
 
 // Calls `visit(part, record)` for every record of the table at `table_path`
-// whose date is in the period, the table walked in up to `parts` consecutive
-// runs of file-system order on threads of their own (see
-// ForEachRecordInParts). Returns the number of parts walked.
+// whose date is in the period: only the records the summary cache holds in
+// the period's months are read, in code order, in up to `parts` consecutive
+// runs on threads of their own (see ForEachRecordInParts). Returns the
+// number of parts walked.
 size_t ForEachInPeriod(const std::string& table_path, const ReportPeriod& period, size_t parts,
                        const std::function<void(size_t part, const Record&)>& visit);
 

@@ -755,9 +755,11 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   if (queue_stock) QueueStockChanges(folder_, record, false);
   record.Discard();
   const std::string today = DayText(DayOf(now));
+  std::vector<std::string> used;
   for (const SaleLine& line : refund.lines) {
-    if (!line.code.empty()) MarkItemUsed(folder_.path(), line.code, today);
+    if (!line.code.empty()) used.push_back(line.code);
   }
+  MarkItemsUsed(folder_.path(), std::move(used), today);
   Record stored;
   if (stored.Open(folder_.refunds_path(), code)) {
     refund_ = ReadTransaction(stored, context.taxes, folder_.currency().currency_digits);

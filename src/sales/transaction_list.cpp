@@ -244,9 +244,18 @@ TransactionList ListTransactions(const Business& folder, const ListQuery& query)
   const bool own_only =
       query.kind != TransactionListKind::kRefunds && !query.viewer.administrator();
   const CurrencyFormat& currency = folder.currency();
-  // The header fields come from the summary cache, checked against every
-  // file, so only records changed since the last list are decoded.
-  for (TransactionSummary& summary : ReadTransactionSummaries(ListTable(folder, query.kind))) {
+  // The header fields come from the summary cache: only the months of the
+  // period are read, each entry checked against its file, so only records
+  // changed since the last list are decoded.
+  const std::string& table = ListTable(folder, query.kind);
+  auto number = [](const Day& day) {
+    return static_cast<long long>(day.year) * 10000 + day.month * 100 + day.day;
+  };
+  std::vector<TransactionSummary> summaries =
+      query.range
+          ? ReadTransactionSummaries(table, {number(query.range->start), number(query.range->end)})
+          : ReadTransactionSummaries(table);
+  for (TransactionSummary& summary : summaries) {
     if (!query.leave_out.empty() && summary.code == query.leave_out) continue;
     if (own_only && summary.salesperson_key != query.viewer.key) continue;
     if (!InRange(query.range, summary.date)) continue;

@@ -13,11 +13,13 @@
 #include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/serial_queue.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
+#include "store/change_log.h"
 #include "store/table.h"
 
 namespace zentil {
@@ -142,17 +144,21 @@ bool QueueStockDifference(const Business& folder, const CodeQuantities& now,
 }
 
 void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const std::string& date) {
-  for (const auto& entry : codes) MarkItemUsed(folder.path(), entry.first, date);
+  std::vector<std::string> items;
+  for (const auto& entry : codes) items.push_back(entry.first);
+  zentil::MarkItemsUsed(folder.path(), std::move(items), date);
 }
 
 // What follows a paid sale: its stock queue and the usage dates of its items,
-// synced in one batch. Returns whether every stock change is written and all
-// of it is durable; until then the sale's marker stays, so the next start
-// writes what is missing.
+// synced in one batch that waits for the disk once. Returns whether every
+// stock change is written and all of it is durable; until then the sale's
+// marker stays, so the next start writes what is missing.
 bool WriteSaleFollowUp(const Business& folder, const CodeQuantities& sold,
                        const CodeQuantities& before, const std::string& keys,
                        const std::string& date) {
   SyncBatch batch;
+  // A new sale's line in the change log was written without its own sync.
+  if (!keys.empty()) SyncBatch::Defer(ChangeLogPath(folder.transactions_path()));
   const bool queued = QueueStockDifference(folder, sold, before, keys);
   MarkItemsUsed(folder, sold, date);
   const bool synced = batch.Sync();
@@ -215,9 +221,15 @@ std::string NewStockChangeKey() {
   return key;
 }
 
-// The marker beside a new sale while its stock queue is being written.
-std::string StockMarkerPath(const std::string& table, const std::string& code) {
-  std::string path = RecordPath(table, code);
+// The markers of new sales whose stock queue is being written, in a folder
+// of their own: a start finds them without reading the sales' folder, and
+// with none there it reads an empty folder.
+std::string StockMarkerFolder(const Business& folder) {
+  return folder.transactions_path() + "/.followups";
+}
+
+std::string StockMarkerPath(const Business& folder, const std::string& code) {
+  std::string path = RecordPath(StockMarkerFolder(folder), code);
   if (path.empty()) return "";
   path.replace(path.size() - 4, 4, ".stock");
   return path;
@@ -419,7 +431,8 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   if (!payment.token.empty()) record.SetText(kPaymentTokenField, payment.token);
   // The sale record is made durable first: the stock queue and the usage
   // dates follow it, and a kill between them is completed from the stored sale
-  // (the "<code>.stock" marker beside it says the queue is not yet written).
+  // (the "<code>.stock" marker in Transactions/.followups says the queue is
+  // not yet written).
   // The draft it came from is deleted only once the sale exists.
   FileHandle marker;
   std::string marker_path;
@@ -434,15 +447,21 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
     }
     if (!record.Flush()) return false;
   } else {
+    // The sale's change-log line is synced with its follow-up (the marker
+    // stands for it until then), so paying waits for one durable write.
+    DeferChangeLogSync defer_log_sync;
     code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
       }
-      std::string path = StockMarkerPath(table, candidate);
+      std::string path = StockMarkerPath(folder, candidate);
       if (path.empty()) return false;
       // Held locked until the queue is written, so a start meanwhile leaves it be.
       marker = OpenShared(path, FileAccess::kCreateNew, 0);
+      if (!marker.valid() && MakeSharedDirs(StockMarkerFolder(folder))) {
+        marker = OpenShared(path, FileAccess::kCreateNew, 0);
+      }
       if (marker.valid()) marker_path = path;
       return true;
     });
@@ -504,7 +523,7 @@ void FinishSaleFollowUps() { FollowUps().Drain(); }
 int CompleteInterruptedSales(const Business& folder) {
   const std::string& table = folder.transactions_path();
   std::vector<std::string> codes;
-  if (DIR* dir = opendir(table.c_str())) {
+  if (DIR* dir = opendir(StockMarkerFolder(folder).c_str())) {
     while (struct dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;
       constexpr std::string_view kSuffix = ".stock";
@@ -516,7 +535,7 @@ int CompleteInterruptedSales(const Business& folder) {
   }
   int completed = 0;
   for (const std::string& code : codes) {
-    std::string path = StockMarkerPath(table, code);
+    std::string path = StockMarkerPath(folder, code);
     if (path.empty()) continue;
     // A till still writing this sale's queue holds the marker's lock.
     FileHandle marker = OpenShared(path, FileAccess::kUpdate, 0);
@@ -525,6 +544,7 @@ int CompleteInterruptedSales(const Business& folder) {
     if (record.Open(table, code)) {
       TaxSettings taxes = LoadTaxSettings(folder.path());
       Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
+      NoteRecordChanged(table, code);  // its line may have been lost with the power
       if (!WriteSaleFollowUp(folder, QuantitiesOf(sale), {}, StockKeysOf(code), sale.date)) {
         continue;
       }

@@ -1,11 +1,15 @@
-// The few header fields the lists and refunds look at, for every record of a
-// transactions table, kept in a per-table cache file so that a list does not
-// decode every record each time. The cache is derived data only: each entry
-// is checked against its file (inode, modification time, size) on every
-// read, entries of changed or new files are read from the records again,
-// entries of removed files are dropped, and a missing or damaged cache is
-// simply rebuilt. Any thread; several processes may share a cache file (it
-// is replaced whole by rename).
+// The few header fields the lists, reports and the day summary look at, for
+// the records of a transactions table, kept in a cache split by month so that
+// a question about a period reads only that period's part. Derived data only:
+//  - other tills' changes are found from the table's change log (see
+//    store/change_log.h), read on from the offset the cache last saw;
+//  - a missing, cut, replaced or unreadable log, or a missing or damaged
+//    cache, makes one full check of the table (every file's stamp), which
+//    keeps the entries that still match their files and reads the rest;
+//  - an entry handed out as checked is compared with its file (inode,
+//    modification time, size) first; a changed or removed file is read again
+//    or dropped, so an entry left in a month its record moved out of goes.
+// Any thread; processes and tills share the cache under its lock file.
 #ifndef ZENTIL_SALES_TRANSACTION_SUMMARIES_H_
 #define ZENTIL_SALES_TRANSACTION_SUMMARIES_H_
 
@@ -28,12 +32,29 @@ struct TransactionSummary {
   Money total = 0;
 };
 
+// Days as numbers, year * 10000 + month * 100 + day, dates read as the
+// lists read them ("Y-M-D" numbers).
+struct SummaryDays {
+  long long first = 0;
+  long long last = 0;
+};
+
 // Every record of the table directory `table`, in no particular order.
 std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& table);
+// The records whose date lies in `days`, in no particular order.
+std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& table,
+                                                         SummaryDays days);
+// The keys of the records whose date the cache holds in `days`, each once,
+// without comparing entries with their files: for callers that read every
+// record anyway and apply their own date rule to what they read (a key whose
+// record moved out of the period or is gone may be among them).
+std::vector<std::string> TransactionKeysInDays(const std::string& table, SummaryDays days);
 
-// Where the cache files live (<common application data>/Talvo Software/
-// ZentilCache); tests may point it elsewhere.
-std::string SummaryCacheFolder();
+// Where the cache of a table lives: <table>/.summaries, in the data folder,
+// so every till and every machine sharing the folder shares one cache that
+// each brings up to date from the change log, and a till's first question
+// costs no more than its next.
+std::string SummaryCacheFolder(const std::string& table);
 
 }  // namespace zentil
 

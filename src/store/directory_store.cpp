@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/shared_file.h"
+#include "store/change_log.h"
 #include "store/record.h"
 #include "store/record_access.h"
 #include "store/record_file.h"
@@ -21,6 +22,8 @@ bool DirectoryStore::Save(Record& record) {
     std::string from, to;
     if (RecordFilePath(directory_, stored_key, &from) && RecordFilePath(directory_, key, &to) &&
         MoveShared(from, to, kRenameBudgetMs)) {
+      NoteRecordChanged(directory_, stored_key);
+      NoteRecordChanged(directory_, key);
       stored_key = key;
     }
   }
@@ -84,7 +87,10 @@ bool DirectoryStore::Save(Record& record) {
       // The new text replaces the file while the lock on the old one is held;
       // a merge that changed nothing leaves the file as it is.
       std::string text = EncodeFields(fields);
-      if (text != bytes && !ReplaceFileContents(path, text, DurableWrites())) return false;
+      if (text != bytes) {
+        if (!ReplaceFileContents(path, text, DurableWrites())) return false;
+        NoteRecordChanged(directory_, target);
+      }
       handle.CloseInBackground();
       break;
     }

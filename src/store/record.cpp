@@ -12,6 +12,7 @@
 
 #include "platform/shared_file.h"
 #include "platform/utf16.h"
+#include "store/change_log.h"
 #include "store/directory_store.h"
 #include "store/record_file.h"
 #include "store/secure_text.h"
@@ -129,7 +130,9 @@ bool Record::Exists(const std::string& directory, const std::string& key) {
 
 bool Record::Remove(const std::string& directory, const std::string& key) {
   std::string path;
-  return RecordFilePath(directory, key, &path) && RemoveShared(path, kRecordBudgetMs);
+  if (!RecordFilePath(directory, key, &path) || !RemoveShared(path, kRecordBudgetMs)) return false;
+  NoteRecordChanged(directory, key);
+  return true;
 }
 
 bool Record::Flush() {

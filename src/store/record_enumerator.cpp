@@ -105,9 +105,14 @@ size_t WalkParts() { return std::clamp<size_t>(std::thread::hardware_concurrency
 
 size_t ForEachRecordInParts(const std::string& directory, size_t parts,
                             const std::function<void(size_t part, const Record&)>& visit) {
+  return ForEachRecordInParts(directory, ListRecordFiles(directory), parts, visit);
+}
+
+size_t ForEachRecordInParts(const std::string& directory, const std::vector<std::string>& names,
+                            size_t parts,
+                            const std::function<void(size_t part, const Record&)>& visit) {
   // Below this a thread costs more than it saves.
   constexpr size_t kRecordsPerPart = 2000;
-  const std::vector<std::string> names = ListRecordFiles(directory);
   parts = std::clamp<size_t>(std::min(parts, names.size() / kRecordsPerPart), 1, 64);
   auto walk = [&](size_t part) {
     const size_t begin = names.size() * part / parts;

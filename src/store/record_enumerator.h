@@ -52,6 +52,11 @@ std::vector<std::string> ListRecordFiles(const std::string& directory);
 // number of parts walked.
 size_t ForEachRecordInParts(const std::string& directory, size_t parts,
                             const std::function<void(size_t part, const Record&)>& visit);
+// The same over the record files named in `names` ("<key>.dat"), in that
+// order; one removed meanwhile is skipped.
+size_t ForEachRecordInParts(const std::string& directory, const std::vector<std::string>& names,
+                            size_t parts,
+                            const std::function<void(size_t part, const Record&)>& visit);
 // The parts worth splitting a walk into on this machine.
 size_t WalkParts();
 

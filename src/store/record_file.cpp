@@ -10,6 +10,7 @@
 
 #include "platform/shared_file.h"
 #include "platform/utf16.h"
+#include "store/change_log.h"
 
 namespace zentil {
 
@@ -79,7 +80,10 @@ CreateResult CreateRecordFile(const std::string& directory, const std::string& k
   std::string path;
   if (!RecordFilePath(directory, key, &path)) return CreateResult::kFailed;
   Attempt attempt = CreateFileContents(path, EncodeFields(fields), DurableWrites());
-  if (attempt.ok) return CreateResult::kCreated;
+  if (attempt.ok) {
+    NoteRecordChanged(directory, key);
+    return CreateResult::kCreated;
+  }
   if (attempt.error != EEXIST) return CreateResult::kFailed;
   // An empty file is a name a killed save claimed and never filled: it is no
   // record, so it is replaced (under its lock, in case a writer still has it).
@@ -91,8 +95,10 @@ CreateResult CreateRecordFile(const std::string& directory, const std::string& k
   if (!handle.valid() || fstat(handle.fd(), &st) != 0 || st.st_size != 0) {
     return CreateResult::kExists;
   }
-  return ReplaceFileContents(path, EncodeFields(fields), DurableWrites()) ? CreateResult::kCreated
-                                                                          : CreateResult::kFailed;
+  if (!ReplaceFileContents(path, EncodeFields(fields), DurableWrites()))
+    return CreateResult::kFailed;
+  NoteRecordChanged(directory, key);
+  return CreateResult::kCreated;
 }
 
 }  // namespace zentil

@@ -31,7 +31,7 @@ int HourOf(const Record& r) {
 }  // namespace
 
 DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
-                           const std::string& salesperson_key, DayIndexCheck check) {
+                           const std::string& salesperson_key) {
   DaySummary s;
   s.day = day;
   const ReportDay first = AddDays(day, -13);
@@ -57,7 +57,8 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
       sum = refunds ? SubtractSaturating(sum, amount) : AddSaturating(sum, amount);
     };
     const std::string table = TablePath(folder, refunds ? kRefundsTable : kTransactionsTable);
-    for (const auto& [number, rows] : TransactionsByDay(table, fortnight, check)) {
+    const auto by_day = TransactionsByDay(table, fortnight);
+    for (const auto& [number, rows] : by_day) {
       if (number == day.Number()) continue;  // the day itself is read from its records below
       for (const DayIndexRow& row : rows) {
         if (salesperson_key.empty() || row.salesperson_key == salesperson_key) {
@@ -67,11 +68,11 @@ DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
     }
     // The day's own figures come from its records, read whole; the index
     // only says which they are.
-    const auto today = TransactionsByDay(table, {day, day}, DayIndexCheck::kNoted);
-    if (today.empty()) continue;
+    const auto today = by_day.find(day.Number());
+    if (today == by_day.end()) continue;
     // In code order, so the payment methods and equal items keep one order
     // from refresh to refresh.
-    std::vector<DayIndexRow> rows = today.begin()->second;
+    std::vector<DayIndexRow> rows = today->second;
     std::sort(rows.begin(), rows.end(), [](const DayIndexRow& a, const DayIndexRow& b) {
       return TransactionCodeLess(a.key, b.key);
     });

@@ -45,10 +45,9 @@ struct DaySummary {
 
 // The figures of `day`; with `salesperson_key` set, only that salesperson's
 // sales and refunds count. The day's records are read whole; the days
-// before it come from the day index, checked as `check` says.
+// before it come from the summary cache's months of the fortnight.
 DaySummary BuildDaySummary(const std::string& folder, ReportDay day,
-                           const std::string& salesperson_key = "",
-                           DayIndexCheck check = DayIndexCheck::kRecords);
+                           const std::string& salesperson_key = "");
 
 // The figures as text lines for scripts, money as the business formats it.
 std::string FormatDaySummary(const std::string& folder, const DaySummary& summary);

@@ -250,7 +250,7 @@ TEST_F(TillKillTest, AFailedStockQueueWriteIsWrittenAtTheNextStart) {
     ASSERT_TRUE(Record::Exists(transactions, code)) << "the sale was not stored";
     if (!Record::Exists(queue, "sale-" + code + "-1")) {
       ++missing_after_run;
-      EXPECT_TRUE(std::filesystem::exists(transactions + "/" + code + ".stock"))
+      EXPECT_TRUE(std::filesystem::exists(transactions + "/.followups/" + code + ".stock"))
           << "the stock change was dropped without its marker";
     }
     EXPECT_EQ(CheckFolder(), n);  // the next start completes the queue

@@ -139,6 +139,31 @@ TEST_F(SharedFileTest, ReplaceFileContentsLeavesOnlyTheTarget) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(SharedFileTest, ABatchReplacesFilesOnlyAfterItsSyncWithTheLocksHeldUntilThen) {
+  WriteFile(File("a.dat"), "A=1");
+  WriteFile(File("b.dat"), "B=1");
+  {
+    SyncBatch batch;
+    for (const char* name : {"a.dat", "b.dat"}) {
+      FileHandle lock = OpenShared(File(name), FileAccess::kUpdate, 0);
+      ASSERT_TRUE(lock.valid());
+      ASSERT_TRUE(
+          SyncBatch::ReplaceAfterSync(File(name), std::string(name, 1) + "=2", std::move(lock)));
+    }
+    // Until the batch syncs, readers see the old files, still locked.
+    EXPECT_EQ(ReadFile(File("a.dat")), "A=1");
+    EXPECT_FALSE(OpenShared(File("b.dat"), FileAccess::kUpdate, 0).valid());
+    EXPECT_TRUE(batch.Sync());
+    EXPECT_EQ(ReadFile(File("a.dat")), "a=2");
+    EXPECT_EQ(ReadFile(File("b.dat")), "b=2");
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root())) {
+    files += entry.is_regular_file();
+  }
+  EXPECT_EQ(files, 2) << "a temporary file was left behind";
+}
+
 TEST_F(SharedFileTest, RemoveSharedDeletesExistingFilesOnly) {
   WriteFile(File("r.dat"), "A=1");
   EXPECT_TRUE(RemoveShared(File("r.dat"), 100));

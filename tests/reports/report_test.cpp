@@ -311,12 +311,18 @@ TEST_F(ReportTest, ATableWalkedInPartsGivesTheRowsOfOneWalk) {
           i % 2 == 0 ? "Ann Lee" : "ann lee", 250, {{i % 3 == 0 ? "Card" : "Cash", 250}},
           {{code, "Item " + code, 1, 100}, {"X" + std::to_string(i), "Once", 2, 75}}, 10);
   }
-  // What one walk meets first.
+  // What one walk in code order meets first.
   std::vector<std::string> first_codes;
   std::vector<std::string> first_methods;
   std::string first_person;
+  const std::string table = TablePath(data_folder(), kTransactionsTable);
+  std::vector<std::string> keys;
+  for (const std::string& name : ListRecordFiles(table))
+    keys.push_back(name.substr(0, name.size() - 4));
+  std::sort(keys.begin(), keys.end(), TransactionCodeLess);
   Record r;
-  for (RecordEnumerator walk(TablePath(data_folder(), kTransactionsTable), r); walk.Next();) {
+  for (const std::string& key : keys) {
+    ASSERT_TRUE(r.Open(table, key));
     for (int i = 0; i < 2; ++i) {
       const std::string code = GetItemCode(r, i);
       if (std::find(first_codes.begin(), first_codes.end(), code) == first_codes.end()) {

@@ -559,11 +559,11 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   FinishSaleFollowUps();
   const std::string sync = TablePath(data_folder(), kSyncItemsTable);
   ASSERT_EQ(Keys(sync).size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/10000.stock"));
+  EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/.followups/10000.stock"));
 
   // As if killed after the sale was stored and before its queue was written.
   std::filesystem::remove_all(sync);
-  testing::WriteFile(folder_->transactions_path() + "/10000.stock", "");
+  testing::WriteFile(folder_->transactions_path() + "/.followups/10000.stock", "");
   EXPECT_EQ(CompleteInterruptedSales(*folder_), 1);
   ASSERT_EQ(Keys(sync).size(), 1u);
   Record change;

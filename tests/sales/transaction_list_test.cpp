@@ -303,18 +303,14 @@ TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
   EXPECT_EQ(list.sum, 157);
 
   // A damaged cache is rebuilt from the records.
-  for (const auto& entry : std::filesystem::directory_iterator(SummaryCacheFolder())) {
+  for (const auto& entry : std::filesystem::directory_iterator(SummaryCacheFolder(sales))) {
+    if (!entry.is_regular_file()) continue;
     testing::WriteFile(entry.path().string(), "zentil-transaction-summaries 1\ngarbage\t\t\n");
   }
   EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
 
-  // A folder nobody changed for a while is listed from the cache alone, with
-  // no record read: a file rewritten in place behind the program's back (the
-  // folder's time put back) is not seen...
-  const std::time_t hour_ago = std::time(nullptr) - 3600;
-  const struct timespec quiet[2] = {{hour_ago, 0}, {hour_ago, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, sales.c_str(), quiet, 0), 0);
-  EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
+  // A file rewritten in place behind the program's back (no line in the
+  // change log) is seen by its changed stamp; a save is seen from its line.
   {
     const std::string path = sales + "/10002.dat";
     std::string text = testing::ReadFile(path);
@@ -323,10 +319,11 @@ TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
     ASSERT_NE(file, nullptr);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
-    ASSERT_EQ(utimensat(AT_FDCWD, sales.c_str(), quiet, 0), 0);
+    const std::time_t hour_ago = std::time(nullptr) - 3600;
+    const struct timespec quiet[2] = {{hour_ago, 0}, {hour_ago, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), quiet, 0), 0);
   }
-  EXPECT_EQ(ListTransactions(folder(), all).sum, 157);
-  // ...while every save moves the folder's time and is seen at once.
+  EXPECT_EQ(ListTransactions(folder(), all).sum, 158);
   Store(sales, "10003", "2026-03-02", "1", 3);
   EXPECT_EQ(ListTransactions(folder(), all).sum, 161);
 }

@@ -126,42 +126,25 @@ TEST_F(DaySummaryTest, SumsPastTheRangeSaturateInsteadOfWrapping) {
   EXPECT_EQ(view.figures[2].second, "$92233720368,547,758.07");
 }
 
-// Folder times a minute old, so a check of the table is trusted until the
-// folder changes again.
-void SettleFolder(const std::string& folder) {
-  struct stat st;
-  ASSERT_EQ(stat(folder.c_str(), &st), 0);
-  timespec times[2] = {st.st_atim, st.st_mtim};
-  times[1].tv_sec -= 60;
-  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-}
-
-TEST_F(DaySummaryTest, DaysFollowOtherTillsAndThisProcessesChanges) {
+TEST_F(DaySummaryTest, DaysFollowOtherTillsChanges) {
   StoreDays();
   const std::string sales = TablePath(data_folder(), kTransactionsTable);
-  SettleFolder(sales);
-  SettleFolder(TablePath(data_folder(), kRefundsTable));
   const ReportDay day{2026, 3, 5};
   EXPECT_EQ(BuildDaySummary(data_folder(), day).last_14_days[12].second, 4000);
 
-  // Another till stores a sale on 03-04 and deletes one: the next check of
-  // the records shows both.
+  // Another till stores a sale on 03-04, and a record is removed behind the
+  // program's back (no line in the change log): both show.
   Store(kTransactionsTable, "10003", "2026-03-04", "12:00:00", "2", 700, {{"Cash", 700}});
   ASSERT_EQ(std::remove((sales + "/10001.dat").c_str()), 0);
   EXPECT_EQ(BuildDaySummary(data_folder(), day).last_14_days[12].second, 3700);
 
-  // This process's own change shows without a check of the folder.
-  SettleFolder(sales);
-  BuildDaySummary(data_folder(), day);
-  ASSERT_EQ(std::remove((sales + "/10003.dat").c_str()), 0);
-  NoteTransactionChanged(sales, "10003");
+  ASSERT_TRUE(Record::Remove(sales, "10003"));
   Store(kTransactionsTable, "10004", "2026-03-05", "18:00:00", "2", 500, {{"Cash", 500}});
-  NoteTransactionChanged(sales, "10004");
-  const DaySummary noted = BuildDaySummary(data_folder(), day, "", DayIndexCheck::kNoted);
-  EXPECT_EQ(noted.last_14_days[12].second, 3000);
-  EXPECT_EQ(noted.sales, 2);
-  EXPECT_EQ(noted.takings, 3500);
-  EXPECT_EQ(noted.hourly[18], 500);
+  const DaySummary after = BuildDaySummary(data_folder(), day);
+  EXPECT_EQ(after.last_14_days[12].second, 3000);
+  EXPECT_EQ(after.sales, 2);
+  EXPECT_EQ(after.takings, 3500);
+  EXPECT_EQ(after.hourly[18], 500);
 }
 
 TEST_F(DaySummaryTest, TodayViewOfAnAdministratorAndOfASalesperson) {

@@ -99,7 +99,6 @@ void TodayPanel::SetViewer(const std::string& folder, const StaffActor& actor) {
   folder_ = folder;
   actor_ = actor;
   ++generation_;  // a result computed for the previous viewer is dropped
-  next_ = {};
   pending_ = false;
   if (!actor_.logged_on()) {
     timer_->stop();
@@ -115,18 +114,14 @@ void TodayPanel::SetViewer(const std::string& folder, const StaffActor& actor) {
   Refresh();
 }
 
-void TodayPanel::Refresh() { Start({true, {}}); }
+void TodayPanel::Refresh() { Start(); }
 
-void TodayPanel::TransactionStored(const std::string& table, const std::string& code) {
-  Start({false, {{table, code}}});
-}
+void TodayPanel::TransactionStored(const std::string&, const std::string&) { Start(); }
 
-void TodayPanel::Start(Request request) {
+void TodayPanel::Start() {
   if (!actor_.logged_on()) return;
   if (running_) {
     // One computation at a time; what arrives meanwhile runs next, together.
-    next_.check_records = next_.check_records || request.check_records;
-    next_.noted.insert(next_.noted.end(), request.noted.begin(), request.noted.end());
     pending_ = true;
     return;
   }
@@ -138,11 +133,8 @@ void TodayPanel::Start(Request request) {
   const bool administrator = actor_.administrator();
   const unsigned generation = generation_;
   QPointer<TodayPanel> self(this);
-  worker_ = std::thread([=, request = std::move(request)] {
-    for (const auto& [table, code] : request.noted) NoteTransactionChanged(table, code);
-    const DaySummary summary =
-        BuildDaySummary(folder, day, staff,
-                        request.check_records ? DayIndexCheck::kRecords : DayIndexCheck::kNoted);
+  worker_ = std::thread([=] {
+    const DaySummary summary = BuildDaySummary(folder, day, staff);
     auto view = std::make_shared<TodayView>(
         BuildTodayView(summary, LoadCurrencyFormat(folder), administrator));
     // Delivered on the UI thread; dropped if the panel has gone or the
@@ -155,7 +147,7 @@ void TodayPanel::Start(Request request) {
           if (generation == self->generation_) self->Show(view);
           if (self->pending_) {
             self->pending_ = false;
-            self->Start(std::exchange(self->next_, {}));
+            self->Start();
           }
         },
         Qt::QueuedConnection);

@@ -35,10 +35,10 @@ class TodayPanel : public QWidget {
   // The business and who is logged on; with nobody logged on the panel hides.
   // Starts a refresh.
   void SetViewer(const std::string& folder, const StaffActor& actor);
-  // Computes the figures again, checking the records for other tills' changes.
+  // Computes the figures again, with other tills' changes (found from the
+  // tables' change logs, so the cost follows the fortnight shown).
   void Refresh();
-  // This program stored (or replaced) `code` in the table folder `table`:
-  // the figures take it at once, without a check of the whole table.
+  // This program stored (or replaced) `code` in the table folder `table`.
   void TransactionStored(const std::string& table, const std::string& code);
 
   // For tests and screenshots.
@@ -52,11 +52,7 @@ class TodayPanel : public QWidget {
   void Shown();
 
  private:
-  struct Request {
-    bool check_records = false;
-    std::vector<std::pair<std::string, std::string>> noted;  // table, code
-  };
-  void Start(Request request);
+  void Start();
   void Show(std::shared_ptr<TodayView> view);
   // The lines under `heading` (none without lines).
   void ShowLines(QGridLayout* grid, const QString& heading, const FigureLines& lines);
@@ -67,7 +63,6 @@ class TodayPanel : public QWidget {
   TodayView view_;
   bool running_ = false;
   bool pending_ = false;
-  Request next_;
   unsigned generation_ = 0;
   std::thread worker_;
 
