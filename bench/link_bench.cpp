@@ -318,11 +318,9 @@ class Shops {
   std::string download_answer_file_;
 };
 
-LinkSettings TillSettings(const std::string& till) { return LoadLinkSettings(till); }
-
 // ---- 10,000 queued stock changes -------------------------------------------
 
-// The quantity request the till sends for change `n`, and the code it is for.
+// The code and the change of queued stock change `n`.
 std::string QueuedCode(int n) { return bench::ShopItemCode(n); }
 double QueuedChange(int n) { return -1.0 - n % 3; }
 
@@ -352,7 +350,7 @@ void BM_SendQueuedChanges(benchmark::State& state) {
     if (QueuedCount(till) != kChanges) state.SkipWithError("the changes were not queued");
     state.ResumeTiming();
     LinkSession session(till);
-    std::string error = session.SendQueue(TillSettings(till), nullptr);
+    std::string error = session.SendQueue(LoadLinkSettings(till), nullptr);
     state.PauseTiming();
     httplib::Result taken = counter.Get("/count");
     if (!error.empty()) state.SkipWithError(error.c_str());
@@ -437,7 +435,7 @@ void BM_FullDownload(benchmark::State& state) {
   const std::string till = shops.Till(in_step ? "in-step-till" : "empty-till", shops.master_port());
   if (in_step && CountItems(till) != kItems) {
     LinkSession first(till);
-    first.DownloadItems(TillSettings(till));
+    first.DownloadItems(LoadLinkSettings(till));
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -447,7 +445,7 @@ void BM_FullDownload(benchmark::State& state) {
     }
     state.ResumeTiming();
     LinkSession session(till);
-    std::string error = session.DownloadItems(TillSettings(till));
+    std::string error = session.DownloadItems(LoadLinkSettings(till));
     if (!error.empty()) state.SkipWithError(error.c_str());
     const auto& applied = session.applied();
     if (!applied || applied->created != (in_step ? 0 : kItems) || applied->updated != 0) {
@@ -575,7 +573,7 @@ void BM_InStepThroughACutConnection(benchmark::State& state) {
       WriteText(RecordPath(ItemsTablePath(till), bench::ShopItemCode(n)), old_item);
     }
     LinkSession session(till);
-    const LinkSettings settings = TillSettings(till);
+    const LinkSettings settings = LoadLinkSettings(till);
     relay.limit = shops.download_answer().size() / 2;
     std::string error = session.Run();
     if (error.rfind("File download failed. The master closed the connection after", 0) != 0) {
