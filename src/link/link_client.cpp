@@ -1,8 +1,9 @@
 #include "link/link_client.h"
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -113,6 +114,9 @@ class AnswerReader {
   bool done() const { return whole_ || !error_.empty(); }
   bool whole() const { return whole_; }
   bool empty() const { return raw_.empty(); }
+  // The master keeps the connection open for another request after this
+  // answer, which ended by its own framing.
+  bool keep_alive() const { return whole_ && framing_ != Framing::kClose && keep_alive_; }
   const std::string& error() const { return error_; }
   std::string TakeBody() { return std::move(body_); }
 
@@ -156,6 +160,10 @@ class AnswerReader {
     head_end_ = end + 4;
     std::string head = raw_.substr(0, end);
     for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // HTTP/1.1 keeps the connection unless told not to; HTTP/1.0 closes it
+    // unless told to keep it.
+    const bool http11 = head.rfind("http/1.1", 0) == 0;
+    keep_alive_ = http11;
     size_t at = 0;
     while ((at = head.find("\r\n", at)) != std::string::npos) {
       at += 2;
@@ -171,7 +179,10 @@ class AnswerReader {
       while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
         value.remove_suffix(1);
       }
-      if (name == "transfer-encoding" && value.find("chunked") != std::string_view::npos) {
+      if (name == "connection") {
+        if (value.find("close") != std::string_view::npos) keep_alive_ = false;
+        if (!http11 && value.find("keep-alive") != std::string_view::npos) keep_alive_ = true;
+      } else if (name == "transfer-encoding" && value.find("chunked") != std::string_view::npos) {
         framing_ = Framing::kChunked;
       } else if (name == "content-length" && framing_ == Framing::kClose) {
         auto [last, failed] = std::from_chars(value.data(), value.data() + value.size(), length_);
@@ -229,6 +240,7 @@ class AnswerReader {
   size_t length_ = 0;
   size_t chunk_at_ = 0;
   bool whole_ = false;
+  bool keep_alive_ = false;
   std::string error_;
 };
 
@@ -275,72 +287,152 @@ std::string UnableToConnect(const LinkSettings& settings) {
          std::to_string(settings.server_port) + ".";
 }
 
+namespace {
+
+// Requests to the master over one connection, kept open between requests
+// while the master keeps it (an HTTP/1.1 answer without "Connection: close",
+// or an HTTP/1.0 one with "Connection: keep-alive"), so a run's quantity
+// requests do not each pay for a new connection.
+class MasterConnection {
+ public:
+  explicit MasterConnection(const LinkSettings& settings)
+      : settings_(settings), host_(Host(settings.server_address)) {}
+  ~MasterConnection() { Close(); }
+  MasterConnection(const MasterConnection&) = delete;
+  MasterConnection& operator=(const MasterConnection&) = delete;
+
+  const std::string& host() const { return host_; }
+
+  // Sends `request` and reads its answer: connecting within `connect`
+  // seconds, sending within `send` and the whole answer within `answer`.
+  RawAnswer Exchange(const std::string& request, int connect, int send, int answer) {
+    const bool reused = fd_ >= 0 && StillOpen();
+    RawAnswer result = ExchangeOnce(request, connect, send, answer);
+    // A master may close a kept connection at any moment between requests.
+    // When it did so just as this request went out, nothing at all came
+    // back: the request was not taken, and goes once more on a new one.
+    if (reused && !result.body && !result.cut && !timed_out_) {
+      result = ExchangeOnce(request, connect, send, answer);
+    }
+    return result;
+  }
+
+ private:
+  // An open connection the master has not closed nor written to unasked.
+  bool StillOpen() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) == 0) return true;
+    Close();
+    return false;
+  }
+
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+  RawAnswer ExchangeOnce(const std::string& request, int connect, int send_seconds,
+                         int answer_seconds) {
+    RawAnswer result;
+    timed_out_ = false;
+    if (fd_ < 0) {
+      fd_ = Connect(host_, settings_.server_port, connect);
+      if (fd_ < 0) {
+        result.error = UnableToConnect(settings_);
+        return result;
+      }
+      int on = 1;
+      setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    }
+    auto send_deadline = Steady::now() + std::chrono::seconds(send_seconds);
+    size_t sent = 0;
+    while (sent < request.size()) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, MillisLeft(send_deadline)) != 1) break;
+      ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    if (sent < request.size()) {
+      Close();
+      result.error = "Server failed to accept incoming transmission.";
+      return result;
+    }
+    AnswerReader answer;
+    auto answer_deadline = Steady::now() + std::chrono::seconds(answer_seconds);
+    char buffer[65536];
+    while (!answer.done()) {
+      // Each part is acknowledged at once: a master that writes its head
+      // and body apart would otherwise wait on the delayed acknowledgement
+      // of the head before sending the body, every request.
+      int on = 1;
+      setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+      pollfd p{fd_, POLLIN, 0};
+      int ready = poll(&p, 1, MillisLeft(answer_deadline));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready != 1) {
+        answer.TimedOut(answer_seconds);
+        timed_out_ = true;
+        break;
+      }
+      ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        answer.Closed();
+        break;
+      }
+      answer.Add(buffer, static_cast<size_t>(n));
+    }
+    if (!answer.whole() || !answer.keep_alive()) Close();
+    if (answer.whole()) {
+      result.body = answer.TakeBody();
+    } else {
+      result.error = answer.error();
+      result.cut = !answer.empty();
+    }
+    return result;
+  }
+
+  const LinkSettings& settings_;
+  const std::string host_;
+  int fd_ = -1;
+  bool timed_out_ = false;
+};
+
+// The quantity requests of one run, each within the quantity limit.
+class QuantityLink {
+ public:
+  explicit QuantityLink(const LinkSettings& settings) : connection_(settings) {
+    std::string port = std::to_string(settings.server_port);
+    head_end_ = " HTTP/1.1\r\nHost: " + connection_.host() + ":" + port +
+                "\r\nConnection: keep-alive\r\n\r\n";
+    seconds_ = settings.timeouts.quantity;
+  }
+  std::optional<std::string> Ask(const std::string& query) {
+    return connection_.Exchange("GET " + query + head_end_, seconds_, seconds_, seconds_).body;
+  }
+
+ private:
+  MasterConnection connection_;
+  std::string head_end_;
+  int seconds_ = 0;
+};
+
+}  // namespace
+
 std::optional<std::string> SendQuantityRequest(const LinkSettings& settings,
                                                const std::string& query) {
-  httplib::Client client(Host(settings.server_address), settings.server_port);
-  const int seconds = settings.timeouts.quantity;
-  client.set_connection_timeout(seconds, 0);
-  client.set_read_timeout(seconds, 0);
-  client.set_write_timeout(seconds, 0);
-  httplib::Result result = client.Get(query.c_str());
-  if (!result) return std::nullopt;
-  return result->body;
+  return QuantityLink(settings).Ask(query);
 }
 
 RawAnswer SendRawRequest(const LinkSettings& settings, const std::string& path_and_query,
                          bool item_list) {
   const LinkTimeouts& limits = settings.timeouts;
-  const int answer_seconds = item_list ? limits.item_list : limits.locations;
-  RawAnswer result;
-  const std::string host = Host(settings.server_address);
-  int fd = Connect(host, settings.server_port, limits.connect);
-  if (fd < 0) {
-    result.error = UnableToConnect(settings);
-    return result;
-  }
-  const std::string request = "GET " + path_and_query + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
-  auto send_deadline = Steady::now() + std::chrono::seconds(limits.send);
-  size_t sent = 0;
-  while (sent < request.size()) {
-    pollfd p{fd, POLLOUT, 0};
-    if (poll(&p, 1, MillisLeft(send_deadline)) != 1) break;
-    ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
-  if (sent < request.size()) {
-    close(fd);
-    result.error = "Server failed to accept incoming transmission.";
-    return result;
-  }
-  AnswerReader answer;
-  auto answer_deadline = Steady::now() + std::chrono::seconds(answer_seconds);
-  char buffer[65536];
-  while (!answer.done()) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, MillisLeft(answer_deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready != 1) {
-      answer.TimedOut(answer_seconds);
-      break;
-    }
-    ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      answer.Closed();
-      break;
-    }
-    answer.Add(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  if (answer.whole()) {
-    result.body = answer.TakeBody();
-  } else {
-    result.error = answer.error();
-    result.cut = !answer.empty();
-  }
-  return result;
+  MasterConnection connection(settings);
+  return connection.Exchange(
+      "GET " + path_and_query + " HTTP/1.0\r\nHost: " + connection.host() + "\r\n\r\n",
+      limits.connect, limits.send, item_list ? limits.item_list : limits.locations);
 }
 
 std::string TestQuantityLink(const LinkSettings& settings) {
@@ -430,6 +522,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
     for (const std::string& key : entry.keys) Record::Remove(table, key);
   };
   delivered_ = 0;
+  QuantityLink link(settings);
   bool first_answer = true;
   for (const std::string& code : order) {
     if (cancel != nullptr && cancel->load()) return "";
@@ -438,8 +531,7 @@ std::string LinkSession::SendQueue(const LinkSettings& settings, const std::atom
       forget(entry);
       continue;
     }
-    std::optional<std::string> answer =
-        SendQuantityRequest(settings, QuantityQuery(settings, code, entry.change));
+    std::optional<std::string> answer = link.Ask(QuantityQuery(settings, code, entry.change));
     if (!answer) return UnableToConnect(settings);
     if (first_answer && *answer == "Quantity Change Not Supported\n") {
       // The master keeps no stock: nothing queued is ever wanted.

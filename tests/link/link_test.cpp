@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -114,6 +115,8 @@ class FakeMaster {
     close(listener_);
   }
   int port() const { return port_; }
+  // The requests that came whole (each is answered).
+  int taken() const { return taken_; }
 
  private:
   void Serve() {
@@ -127,6 +130,7 @@ class FakeMaster {
              (n = recv(fd, buffer, sizeof(buffer), 0)) > 0) {
         request.append(buffer, static_cast<size_t>(n));
       }
+      if (request.find("\r\n\r\n") != std::string::npos) ++taken_;
       for (size_t at = 0; at < answer_.size() && !stopping_; at += piece_) {
         if (at > 0) std::this_thread::sleep_for(pause_);
         std::string_view part = std::string_view(answer_).substr(at, piece_);
@@ -142,6 +146,7 @@ class FakeMaster {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> taken_{0};
   std::thread thread_;
 };
 
@@ -307,9 +312,11 @@ TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
   httplib::Server master;
   std::mutex mutex;
   std::vector<std::string> requests;
+  std::set<int> connections;  // the till's ports
   bool fail_next = false;
   master.Get("/link-quantitychange", [&](const httplib::Request& request, httplib::Response& out) {
     std::lock_guard<std::mutex> lock(mutex);
+    connections.insert(request.remote_port);
     requests.push_back(request.get_param_value("item") + " " + request.get_param_value("qty") +
                        " " + request.get_param_value("auth") + " " +
                        request.get_param_value("loc"));
@@ -341,6 +348,8 @@ TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
   EXPECT_EQ(requests, (std::vector<std::string>{"A&B -5.000000 shop key & more Front",
                                                 "GONE 1.000000 shop key & more Front"}));
   EXPECT_TRUE(QueuedChanges(till_).empty());
+  // The master keeps connections open, so the run used one.
+  EXPECT_EQ(connections.size(), 1u);
 
   // A refused change stays queued for the next run.
   fail_next = true;
@@ -352,6 +361,22 @@ TEST_F(LinkTest, SummedChangesReachAMasterThatKeepsStock) {
   EXPECT_TRUE(QueuedChanges(till_).empty());
   master.stop();
   serving.join();
+}
+
+TEST_F(LinkTest, AMasterThatClosesAKeptConnectionLosesNoChange) {
+  // It answers as if it kept the connection and closes it all the same, so
+  // the next change goes out before or after the till has seen it closed.
+  const std::string taken = "Quantity Change Successful\n";
+  FakeMaster master("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(taken.size()) +
+                    "\r\n\r\n" + taken);
+  SaveTill(TillSettings(master.port()));
+  DataFolder till(till_);
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(QueueStockChange(till, "C" + std::to_string(i), -1));
+  LinkSession session(till_);
+  EXPECT_EQ(session.SendQueue(TillSettings(master.port()), nullptr), "");
+  EXPECT_EQ(session.delivered(), 30);
+  EXPECT_EQ(master.taken(), 30);  // none twice
+  EXPECT_TRUE(QueuedChanges(till_).empty());
 }
 
 TEST_F(LinkTest, AMasterThatNeverAnswersLosesNothing) {
