@@ -9,6 +9,7 @@
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
@@ -81,6 +82,7 @@ void SaleScreen::SetLoggedOn(const std::string& key) {
     staff_name_.clear();
     staff_level_ = kNobody;
   }
+  SetJournalSalesperson(staff_key_);
   AdoptSalesperson();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
+#include "sales/sale_journal.h"
 #include "sales/transaction_record.h"
 #include "store/table.h"
 
@@ -423,6 +424,7 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
   // The draft it came from is deleted only once the sale exists.
   FileHandle marker;
   std::string marker_path;
+  PendingJournalEntry journal;
   auto drop_marker = [&] {
     if (!marker_path.empty()) unlink(marker_path.c_str());
     marker_path.clear();
@@ -432,10 +434,18 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, code)) {
       return false;
     }
+    Record was;
+    if (was.Open(table, code)) {
+      journal =
+          BeginTransactionEntry(folder, kEventSaleEdit, code, paid.salesperson_key, &was, &record);
+    }
+    was.Close();
     if (!record.Flush()) return false;
   } else {
     code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
+      journal = BeginTransactionEntry(folder, kEventSale, candidate, paid.salesperson_key, nullptr,
+                                      &record);
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
       }
@@ -448,9 +458,11 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
     });
     if (code.empty()) {
       drop_marker();
+      journal.Abandon();
       return false;
     }
   }
+  journal.Commit();
   record.Discard();
   for (const std::string& draft : {draft_code, sale.opened_draft}) {
     if (!draft.empty() && IsValidKey(draft)) Record::Remove(folder.drafts_path(), draft);
@@ -623,7 +635,13 @@ bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter) {
 
 void VoidSale(const DataFolder& folder, Transaction& sale, bool changeable) {
   if (!sale.opened_draft.empty() && IsValidKey(sale.opened_draft)) {
-    Record::Remove(folder.drafts_path(), sale.opened_draft);
+    PendingJournalEntry journal = BeginTransactionEntry(folder, kEventDraftVoid, sale.opened_draft,
+                                                        sale.salesperson_key, nullptr, nullptr);
+    if (Record::Remove(folder.drafts_path(), sale.opened_draft)) {
+      journal.Commit();
+    } else {
+      journal.Abandon();
+    }
   }
   ClearSale(sale, changeable);
 }
@@ -674,11 +692,22 @@ SaveEditsResult SaveEdits(const DataFolder& folder, Transaction& sale,
   WriteTransactionFields(record, edited, context.taxes, folder.currency().currency_digits, now,
                          outcome.payments);
   if (!outcome.token.empty()) record.SetText(kPaymentTokenField, outcome.token);
+  PendingJournalEntry journal;
+  if (table == folder.transactions_path()) {
+    Record was;
+    if (was.Open(table, sale.code)) {
+      journal = BeginTransactionEntry(folder, kEventSaleEdit, sale.code, "", &was, &record);
+    }
+  }
   bool saved =
       (outcome.token.empty() || NotePendingSale(folder.path(), outcome.token, sale.code)) &&
       record.Flush();
   if (!outcome.token.empty()) FinishPendingPayment(folder.path(), outcome.token, saved);
-  if (!saved) return SaveEditsResult::kFailed;
+  if (!saved) {
+    journal.Abandon();
+    return SaveEditsResult::kFailed;
+  }
+  journal.Commit();
   record.Discard();
   sale = std::move(edited);
   // The stock follows a changed paid sale by the difference of quantities.
@@ -703,8 +732,16 @@ std::string TurnDraftIntoSale(const DataFolder& folder, const std::string& draft
   Record sale;
   sale.CopyFieldsFrom(draft);
   sale.SetInt(kStatusField, kStatusPaid);
-  std::string code = StoreNewSale(folder, sale.raw_fields());
-  if (code.empty()) return "";
+  PendingJournalEntry journal;
+  std::string code = StoreNewSale(folder, sale.raw_fields(), [&](const std::string& candidate) {
+    journal = BeginTransactionEntry(folder, kEventSale, candidate, "", nullptr, &sale);
+    return true;
+  });
+  if (code.empty()) {
+    journal.Abandon();
+    return "";
+  }
+  journal.Commit();
   draft.Close();
   Record::Remove(folder.drafts_path(), draft_code);
   return code;
@@ -716,7 +753,14 @@ bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompt
   std::string table = is_refund ? folder.refunds_path() : folder.transactions_path();
   bool draft_removed = false;
   if (!is_refund && Record::Exists(folder.drafts_path(), code)) {
+    PendingJournalEntry journal =
+        BeginTransactionEntry(folder, kEventDraftVoid, code, "", nullptr, nullptr);
     draft_removed = Record::Remove(folder.drafts_path(), code);
+    if (draft_removed) {
+      journal.Commit();
+    } else {
+      journal.Abandon();
+    }
   }
   // A draft has no stock to give back: it never left the shelf.
   Record record;
@@ -734,8 +778,15 @@ bool DeleteTransaction(const DataFolder& folder, const std::string& code, Prompt
   }
   // A sale's goods come back; a refund's go out again.
   if (queue) QueueStockChanges(folder, record, is_refund);
+  PendingJournalEntry journal = BeginTransactionEntry(
+      folder, is_refund ? kEventRefundDelete : kEventSaleDelete, code, "", &record, nullptr);
   record.Close();
-  return Record::Remove(table, code);
+  if (!Record::Remove(table, code)) {
+    journal.Abandon();
+    return false;
+  }
+  journal.Commit();
+  return true;
 }
 
 void QueueStockChanges(const DataFolder& folder, const Record& record, bool negate) {
