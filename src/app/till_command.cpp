@@ -14,6 +14,7 @@
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
 #include "catalogue/item_record.h"
+#include "closing/drawer_events.h"
 #include "money/data_folder.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
@@ -268,6 +269,10 @@ class Till {
       screen_.LogOff();
       return true;
     }
+    if (command == "paid-in" || command == "paid-out" || command == "no-sale") {
+      if (!can.drawer_events) return unavailable();
+      return DrawerEvent(command, rest);
+    }
     if (command == "logon") {
       std::string password;
       std::string key = FirstWord(rest, &password);
@@ -275,6 +280,30 @@ class Till {
       return true;
     }
     return Refuse("unknown command \"" + command + "\"");
+  }
+
+  // paid-in AMOUNT REASON, paid-out AMOUNT REASON, no-sale REASON.
+  bool DrawerEvent(const std::string& command, const std::string& rest) {
+    DrawerEventKind kind = command == "paid-in"    ? DrawerEventKind::kPaidIn
+                           : command == "paid-out" ? DrawerEventKind::kPaidOut
+                                                   : DrawerEventKind::kNoSale;
+    std::string reason = rest;
+    Money amount = 0;
+    if (kind != DrawerEventKind::kNoSale) {
+      amount = ParseMoney(folder_.currency(), FirstWord(rest, &reason));
+    }
+    DrawerEventResult result =
+        RecordDrawerEvent(folder_, kind, amount, reason, screen_.salesperson_key());
+    if (!result.stored) {
+      std::fprintf(out_, "> %s\n", OneLine(result.message).c_str());
+      return true;
+    }
+    std::fprintf(out_, "%s %s\n", DrawerEventTitle(kind),
+                 kind == DrawerEventKind::kNoSale
+                     ? reason.c_str()
+                     : FormatMoney(folder_.currency(), amount).c_str());
+    if (!result.message.empty()) std::fprintf(out_, "! %s\n", OneLine(result.message).c_str());
+    return true;
   }
 
   bool Manual(const std::string& rest, const SaleCommands& can) {

@@ -114,6 +114,13 @@ void SetJournalSalesperson(const std::string& key) {
 }
 
 bool AppendJournalEntry(const std::string& folder, JournalEntry entry, JournalEntry* written) {
+  bool moved_on = false;
+  return AppendJournalEntryAfter(folder, std::move(entry), -1, written, &moved_on);
+}
+
+bool AppendJournalEntryAfter(const std::string& folder, JournalEntry entry, long long last_sequence,
+                             JournalEntry* written, bool* moved_on) {
+  *moved_on = false;
   if (entry.computer.empty()) entry.computer = ComputerName();
   if (entry.salesperson.empty()) {
     std::lock_guard<std::mutex> lock(SalespersonMutex());
@@ -121,8 +128,13 @@ bool AppendJournalEntry(const std::string& folder, JournalEntry entry, JournalEn
   }
   AppendLog log(JournalPath(folder));
   AppendResult result = log.AppendAfter(
-      [&entry](std::string_view last) {
-        entry.sequence = last.empty() ? 1 : FirstNumber(last) + 1;
+      [&entry, last_sequence, moved_on](std::string_view last) {
+        const long long last_number = last.empty() ? 0 : FirstNumber(last);
+        if (last_sequence >= 0 && last_number != last_sequence) {
+          *moved_on = true;
+          return std::string();
+        }
+        entry.sequence = last_number + 1;
         entry.previous = last.empty() ? "" : LastField(last);
         // The time is taken under the lock, so times run with the sequence.
         entry.time = TimeText(CurrentClock().Now());
@@ -135,6 +147,7 @@ bool AppendJournalEntry(const std::string& folder, JournalEntry entry, JournalEn
         "entry.",
         kLogError);
   }
+  if (*moved_on) return false;
   if (!result.ok) {
     WriteLog("Journal: the " + entry.event + " entry " + entry.code +
                  " could not be written: " + DiskWarningText(log.path(), result.error),
@@ -263,8 +276,7 @@ bool ReadJournalLines(const std::string& folder, std::vector<std::string>* lines
 }
 
 bool ReadJournalSinceLastClose(const std::string& folder, JournalSinceClose* since) {
-  since->last_close.reset();
-  since->entries.clear();
+  *since = JournalSinceClose();
   int error = 0;
   FileHandle file = OpenShared(JournalPath(folder), FileAccess::kRead, kRecordBudgetMs, &error);
   if (!file.valid()) return error == ENOENT;
@@ -278,6 +290,7 @@ bool ReadJournalSinceLastClose(const std::string& folder, JournalSinceClose* sin
   std::string carry;  // the start of a line whose beginning is in an earlier chunk
   bool found = false;
   bool first_chunk = true;
+  bool newest = true;
   while (end > 0 && !found) {
     long long start = end > kBackwardChunk ? end - kBackwardChunk : 0;
     std::string chunk(static_cast<size_t>(end - start), '\0');
@@ -298,6 +311,8 @@ bool ReadJournalSinceLastClose(const std::string& folder, JournalSinceClose* sin
       if (newline == std::string::npos && start > 0) break;
       size_t line_start = newline == std::string::npos ? 0 : newline + 1;
       std::string_view line(chunk.data() + line_start, line_end - 1 - line_start);
+      if (newest) since->last_sequence = FirstNumber(line);
+      newest = false;
       if (std::optional<JournalEntry> entry = ParseJournalLine(line)) {
         if (entry->event == kEventCloseDay) {
           since->last_close = std::move(*entry);

@@ -32,6 +32,11 @@ void SetJournalSalesperson(const std::string& key);
 // then holds it as written.
 bool AppendJournalEntry(const std::string& folder, JournalEntry entry,
                         JournalEntry* written = nullptr);
+// As AppendJournalEntry, only when the last entry is still number
+// `last_sequence` (0: none), for an entry whose figures were read from the
+// journal; `*moved_on` tells that another entry came first (nothing written).
+bool AppendJournalEntryAfter(const std::string& folder, JournalEntry entry, long long last_sequence,
+                             JournalEntry* written, bool* moved_on);
 
 // Lower-case hex SHA-256 of the record file <folder>/<table>/<code>.dat as it
 // is now; "" when it cannot be read.
@@ -81,6 +86,7 @@ bool ReadJournalLines(const std::string& folder, std::vector<std::string>* lines
 // The entries after the last close of the day (read from the end of the
 // file, so a long journal costs only the days since), and that close.
 struct JournalSinceClose {
+  long long last_sequence = 0;  // of the newest entry; 0 for an empty journal
   std::optional<JournalEntry> last_close;
   std::vector<JournalEntry> entries;
 };

@@ -220,6 +220,7 @@ SaleCommands SaleScreen::Commands() const {
   c.save_as_draft = in_sale && changeable && sale_.HasLines();
   c.save_edits = mode_ == SaleScreenMode::kEdit;
   c.receipt_shown = sale_.status != kStatusDraft;
+  c.drawer_events = in_sale && logged_on;
   return c;
 }
 

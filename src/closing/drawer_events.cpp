@@ -1,0 +1,82 @@
+#include "closing/drawer_events.h"
+
+#include "closing/roll_text.h"
+#include "documents/escpos_receipt.h"
+#include "documents/escpos_settings.h"
+#include "journal/journal.h"
+#include "log/activity_log.h"
+#include "money/number_format.h"
+#include "money/rounding.h"
+#include "people/staff.h"
+
+namespace zentil {
+
+const char* DrawerEventTitle(DrawerEventKind kind) {
+  switch (kind) {
+    case DrawerEventKind::kPaidIn:
+      return "Paid In";
+    case DrawerEventKind::kPaidOut:
+      return "Paid Out";
+    case DrawerEventKind::kNoSale:
+      break;
+  }
+  return "No Sale";
+}
+
+std::optional<std::string> CheckDrawerEvent(DrawerEventKind kind, Money amount,
+                                            const std::string& reason) {
+  if (kind != DrawerEventKind::kNoSale && amount <= 0) {
+    return "Enter the amount, more than zero.";
+  }
+  if (reason.find_first_not_of(" \t") == std::string::npos) return "Enter the reason.";
+  return std::nullopt;
+}
+
+std::string DrawerSlipBytes(const DataFolder& folder, DrawerEventKind kind, Money amount,
+                            const std::string& reason, const std::string& who,
+                            const std::string& time) {
+  RollText roll(LoadReceiptPrinterSettings(folder.path()).font_b);
+  roll.Title(DrawerEventTitle(kind));
+  roll.Row(time, "");
+  if (kind != DrawerEventKind::kNoSale) roll.Row("Amount", FormatMoney(folder.currency(), amount));
+  roll.Row("Reason", reason);
+  roll.Row("By", who);
+  return roll.Bytes(true);
+}
+
+DrawerEventResult RecordDrawerEvent(const DataFolder& folder, DrawerEventKind kind, Money amount,
+                                    const std::string& reason, const std::string& salesperson) {
+  DrawerEventResult result;
+  if (std::optional<std::string> refused = CheckDrawerEvent(kind, amount, reason)) {
+    result.message = *refused;
+    return result;
+  }
+  JournalEntry entry;
+  entry.event = kind == DrawerEventKind::kPaidIn    ? kEventPaidIn
+                : kind == DrawerEventKind::kPaidOut ? kEventPaidOut
+                                                    : kEventNoSale;
+  entry.salesperson = salesperson;
+  if (kind != DrawerEventKind::kNoSale) {
+    entry.methods = {{kCashMethodName, kind == DrawerEventKind::kPaidIn ? amount : -amount}};
+  }
+  entry.detail = {{kDetailReason, reason}};
+  JournalEntry written;
+  if (!AppendJournalEntry(folder.path(), entry, &written)) {
+    result.message = "The entry could not be written to the journal, so the drawer stays shut.";
+    return result;
+  }
+  result.stored = true;
+  const std::string who = StaffDisplayName(folder.path(), salesperson);
+  std::string line = std::string(DrawerEventTitle(kind)) + ": ";
+  if (kind != DrawerEventKind::kNoSale) line += FormatMoney(folder.currency(), amount) + "; ";
+  WriteLog(line + "Reason: " + reason + "; By: " + who, kLogNotable);
+  ReceiptPrinterSettings printer = LoadReceiptPrinterSettings(folder.path());
+  if (!printer.CommandPrinter()) return result;
+  OutputResult sent = SendToReceiptPrinter(
+      printer, DrawerSlipBytes(folder, kind, amount, reason, who, written.time));
+  result.printed = sent.ok;
+  if (!sent.ok) result.message = sent.message;
+  return result;
+}
+
+}  // namespace zentil
