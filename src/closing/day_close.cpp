@@ -86,6 +86,13 @@ bool LoadClosingFigures(const std::string& folder, ClosingFigures* figures) {
   return true;
 }
 
+std::vector<std::pair<std::string, std::string>> DrawerFigureLines(const DataFolder& folder) {
+  ClosingFigures f;
+  if (!LoadClosingFigures(folder.path(), &f)) return {};
+  return {{"Last close", f.last_close_time.empty() ? "Never" : f.last_close_time},
+          {"Cash expected in the drawer", FormatMoney(folder.currency(), f.expected_cash)}};
+}
+
 ClosingResult RunClosing(const DataFolder& folder, ClosingKind kind,
                          std::optional<Money> counted_cash, const CashCount& count,
                          const std::string& salesperson) {

@@ -47,6 +47,9 @@ struct ClosingFigures {
 ClosingFigures FiguresSince(const JournalSinceClose& since);
 // Reads the journal's end and sums it. False when it cannot be read.
 bool LoadClosingFigures(const std::string& folder, ClosingFigures* figures);
+// The Today panel's drawer lines: "Last close" (its time, or "Never") and
+// "Cash expected in the drawer".
+std::vector<std::pair<std::string, std::string>> DrawerFigureLines(const DataFolder& folder);
 
 enum class ClosingKind { kX, kZ };
 

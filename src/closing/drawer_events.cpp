@@ -23,12 +23,14 @@ const char* DrawerEventTitle(DrawerEventKind kind) {
   return "No Sale";
 }
 
-std::optional<std::string> CheckDrawerEvent(DrawerEventKind kind, Money amount,
-                                            const std::string& reason) {
+std::optional<FieldError> CheckDrawerEvent(DrawerEventKind kind, Money amount,
+                                           const std::string& reason) {
   if (kind != DrawerEventKind::kNoSale && amount <= 0) {
-    return "Enter the amount, more than zero.";
+    return FieldError{kDrawerAmountField, "", "Enter the amount, more than zero."};
   }
-  if (reason.find_first_not_of(" \t") == std::string::npos) return "Enter the reason.";
+  if (reason.find_first_not_of(" \t") == std::string::npos) {
+    return FieldError{kDrawerReasonField, "", "Enter the reason."};
+  }
   return std::nullopt;
 }
 
@@ -45,10 +47,11 @@ std::string DrawerSlipBytes(const DataFolder& folder, DrawerEventKind kind, Mone
 }
 
 DrawerEventResult RecordDrawerEvent(const DataFolder& folder, DrawerEventKind kind, Money amount,
-                                    const std::string& reason, const std::string& salesperson) {
+                                    const std::string& reason, const std::string& salesperson,
+                                    bool send) {
   DrawerEventResult result;
-  if (std::optional<std::string> refused = CheckDrawerEvent(kind, amount, reason)) {
-    result.message = *refused;
+  if (std::optional<FieldError> refused = CheckDrawerEvent(kind, amount, reason)) {
+    result.message = refused->message;
     return result;
   }
   JournalEntry entry;
@@ -72,8 +75,9 @@ DrawerEventResult RecordDrawerEvent(const DataFolder& folder, DrawerEventKind ki
   WriteLog(line + "Reason: " + reason + "; By: " + who, kLogNotable);
   ReceiptPrinterSettings printer = LoadReceiptPrinterSettings(folder.path());
   if (!printer.CommandPrinter()) return result;
-  OutputResult sent = SendToReceiptPrinter(
-      printer, DrawerSlipBytes(folder, kind, amount, reason, who, written.time));
+  result.slip = DrawerSlipBytes(folder, kind, amount, reason, who, written.time);
+  if (!send) return result;
+  OutputResult sent = SendToReceiptPrinter(printer, result.slip);
   result.printed = sent.ok;
   if (!sent.ok) result.message = sent.message;
   return result;

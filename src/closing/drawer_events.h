@@ -11,6 +11,7 @@
 #include "documents/escpos_output.h"
 #include "money/data_folder.h"
 #include "money/money.h"
+#include "store/field_error.h"
 
 namespace zentil {
 
@@ -20,16 +21,25 @@ struct DrawerEventResult {
   bool stored = false;   // the journal entry is written
   std::string message;   // why not, or what the printer said
   bool printed = false;  // the drawer kick and the slip reached a roll printer
+  // The drawer kick and slip for the business's roll printer ("" without
+  // one), when the caller sends it itself.
+  std::string slip;
 };
 
-// Checks the amount and reason of a drawer event: a paid in or out needs an
-// amount above zero, every kind a reason. The text to show, or nullopt.
-std::optional<std::string> CheckDrawerEvent(DrawerEventKind kind, Money amount,
-                                            const std::string& reason);
+// Fields of the drawer event dialog.
+inline constexpr char kDrawerAmountField[] = "Amount";
+inline constexpr char kDrawerReasonField[] = "Reason";
 
-// Records the event for `salesperson` (a staff key) and opens the drawer.
+// Checks the amount and reason of a drawer event: a paid in or out needs an
+// amount above zero, every kind a reason.
+std::optional<FieldError> CheckDrawerEvent(DrawerEventKind kind, Money amount,
+                                           const std::string& reason);
+
+// Records the event for `salesperson` (a staff key), then with `send` opens
+// the drawer and prints the slip; without it the slip is handed back.
 DrawerEventResult RecordDrawerEvent(const DataFolder& folder, DrawerEventKind kind, Money amount,
-                                    const std::string& reason, const std::string& salesperson);
+                                    const std::string& reason, const std::string& salesperson,
+                                    bool send = true);
 
 // The slip's printer commands (initialise, drawer pulse, lines, cut).
 std::string DrawerSlipBytes(const DataFolder& folder, DrawerEventKind kind, Money amount,

@@ -28,6 +28,7 @@
 #include "ui/app/startup_wizards.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
+#include "ui/closing/close_day_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/documents/receipt_printer_jobs.h"
@@ -476,6 +477,12 @@ void MainWindow::RunCommand(int id) {
     case kCmdMultipleBusinesses:
       ShowBusinesses();
       return;
+    case kCmdCloseDay: {
+      CloseDayDialog dialog(*data_folder_, actor_.key, this);
+      dialog.exec();
+      if (today_ != nullptr) today_->Refresh();
+      return;
+    }
     case kCmdOpenDrawer: {
       const std::string folder = data_folder_->path();
       const std::string name = StaffDisplayName(folder, actor_.key);

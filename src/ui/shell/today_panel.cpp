@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "closing/day_close.h"
 #include "documents/day_summary.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
@@ -145,6 +146,13 @@ void TodayPanel::Start(Request request) {
                         request.check_records ? DayIndexCheck::kRecords : DayIndexCheck::kNoted);
     auto view = std::make_shared<TodayView>(
         BuildTodayView(summary, LoadCurrencyFormat(folder), administrator));
+    // The drawer since the last close: administrators only, so a cashier
+    // counts the drawer without knowing what it should hold.
+    if (administrator) {
+      for (auto& line : DrawerFigureLines(DataFolder(folder))) {
+        view->figures.push_back(std::move(line));
+      }
+    }
     // Delivered on the UI thread; dropped if the panel has gone or the
     // viewer changed meanwhile.
     QMetaObject::invokeMethod(
