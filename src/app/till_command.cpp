@@ -43,6 +43,7 @@ constexpr char kTillUsage[] =
     "  shipping TEXT | customer KEY | giftcard issue CODE AMOUNT | giftcard balance CODE\n"
     "  pay | method NAME | tender METHOD AMOUNT [REF] | remove N | record | cancel\n"
     "  draft | open-draft CODE | new | logoff | logon KEY [PASSWORD] | show\n"
+    "  paid-in AMOUNT REASON | paid-out AMOUNT REASON | no-sale REASON (the drawer)\n"
     "  answer BUTTON TEXT (for the next question; one left unanswered is closed: no)\n"
     "refunds, rung up as in the refunds window (rows counted from 1):\n"
     "  refund sale CODE | refund browse CODE | refund select CODE ROW...\n"

@@ -24,6 +24,8 @@ constexpr char kMarkerSuffix[] = ".pending";
 // How much of the end of the journal one backward read takes.
 constexpr long long kBackwardChunk = 1 << 18;
 
+std::atomic<bool> journal_writes{true};
+
 std::mutex& SalespersonMutex() {
   static std::mutex mutex;
   return mutex;
@@ -108,6 +110,8 @@ std::string JournalPath(const std::string& folder) {
   return JournalFolderPath(folder) + "/" + kJournalFile;
 }
 
+void SetJournalWrites(bool on) { journal_writes = on; }
+
 void SetJournalSalesperson(const std::string& key) {
   std::lock_guard<std::mutex> lock(SalespersonMutex());
   Salesperson() = key;
@@ -121,6 +125,7 @@ bool AppendJournalEntry(const std::string& folder, JournalEntry entry, JournalEn
 bool AppendJournalEntryAfter(const std::string& folder, JournalEntry entry, long long last_sequence,
                              JournalEntry* written, bool* moved_on) {
   *moved_on = false;
+  if (!journal_writes) return true;
   if (entry.computer.empty()) entry.computer = ComputerName();
   if (entry.salesperson.empty()) {
     std::lock_guard<std::mutex> lock(SalespersonMutex());
@@ -171,6 +176,7 @@ std::string RecordFileSha256(const std::string& folder, const std::string& table
 bool PendingJournalEntry::Begin(const std::string& folder, const std::string& table,
                                 JournalEntry entry) {
   Abandon();
+  if (!journal_writes) return false;
   begun_ = true;
   folder_ = folder;
   table_ = table;

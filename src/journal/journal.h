@@ -22,6 +22,10 @@ inline constexpr char kJournalFolder[] = "Journal";
 // <folder>/Journal/journal.log (the folder is created).
 std::string JournalPath(const std::string& folder);
 
+// Whether entries are written (on by default). Off only for the benchmark
+// that measures what the journal adds to a sale.
+void SetJournalWrites(bool on);
+
 // The salesperson logged on in this process; entries made without one name
 // this key.
 void SetJournalSalesperson(const std::string& key);
