@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -216,7 +218,70 @@ void PendingJournalEntry::Abandon() {
   marker_.Close();
 }
 
+// The record keys of `table` ("<key>.dat" files with something in them).
+std::vector<std::string> StoredKeys(const std::string& folder, const char* table) {
+  std::vector<std::string> keys;
+  const std::string path = folder + "/" + table;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return keys;
+  constexpr std::string_view kSuffix = ".dat";
+  while (struct dirent* item = readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
+      keys.emplace_back(name.substr(0, name.size() - kSuffix.size()));
+    }
+  }
+  closedir(dir);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// A folder used before it had a journal: its stored sales and refunds are
+// adopted as they are, in one append, so the journal vouches for them from
+// here on. Only a folder without a journal file gets this.
+void AdoptStoredRecords(const std::string& folder) {
+  struct stat st;
+  if (stat(JournalPath(folder).c_str(), &st) == 0 || errno != ENOENT) return;
+  std::vector<JournalEntry> adopted;
+  for (const auto& [table, event] : {std::pair{kTransactionsTable, kEventSaleAdopted},
+                                     std::pair{kRefundsTable, kEventRefundAdopted}}) {
+    for (const std::string& code : StoredKeys(folder, table)) {
+      JournalEntry entry;
+      entry.event = event;
+      entry.code = code;
+      entry.file_sha256 = RecordFileSha256(folder, table, code);
+      if (!entry.file_sha256.empty()) adopted.push_back(std::move(entry));
+    }
+  }
+  const std::string computer = ComputerName();
+  AppendResult result = AppendLog(JournalPath(folder))
+                            .AppendAfter(
+                                [&](std::string_view last) {
+                                  // Another till starting at the same moment began it first.
+                                  if (!last.empty()) return std::string();
+                                  std::string lines;
+                                  long long sequence = last.empty() ? 0 : FirstNumber(last);
+                                  std::string previous = last.empty() ? "" : LastField(last);
+                                  const std::string time = TimeText(CurrentClock().Now());
+                                  for (JournalEntry& entry : adopted) {
+                                    entry.sequence = ++sequence;
+                                    entry.time = time;
+                                    entry.computer = computer;
+                                    entry.previous = previous;
+                                    lines += FormatJournalLine(entry) + "\n";
+                                    previous = entry.hash;
+                                  }
+                                  return lines;
+                                },
+                                true);
+  if (result.ok && !adopted.empty()) {
+    WriteLog("Journal: begun with the " + std::to_string(adopted.size()) +
+             " sales and refunds already stored.");
+  }
+}
+
 int RecoverJournal(const std::string& folder) {
+  AdoptStoredRecords(folder);
   std::string markers = JournalFolderPath(folder);
   std::vector<std::string> names;
   if (DIR* dir = opendir(markers.c_str())) {
@@ -337,10 +402,13 @@ bool ReadJournalSinceLastClose(const std::string& folder, JournalSinceClose* sin
 }
 
 std::string TableOfEvent(const std::string& event) {
-  if (event == kEventSale || event == kEventSaleEdit || event == kEventSaleDelete) {
+  if (event == kEventSale || event == kEventSaleEdit || event == kEventSaleDelete ||
+      event == kEventSaleAdopted) {
     return kTransactionsTable;
   }
-  if (event == kEventRefund || event == kEventRefundDelete) return kRefundsTable;
+  if (event == kEventRefund || event == kEventRefundDelete || event == kEventRefundAdopted) {
+    return kRefundsTable;
+  }
   if (event == kEventDraftVoid) return kDraftsTable;
   return "";
 }

@@ -79,9 +79,11 @@ class PendingJournalEntry {
   FileHandle marker_;
 };
 
-// Writes the entries of record changes a kill interrupted (marked
-// "recovered"), dropping markers of changes that never happened. Markers a
-// live till holds are left. Returns how many entries were written.
+// Begins the journal of a folder that has none yet with an adopted entry per
+// stored sale and refund; then writes the entries of record changes a kill
+// interrupted (marked "recovered"), dropping markers of changes that never
+// happened. Markers a live till holds are left. Returns how many entries of
+// interrupted changes were written.
 int RecoverJournal(const std::string& folder);
 
 // Every whole line of the journal; false when it cannot be read.

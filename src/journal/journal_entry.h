@@ -26,6 +26,10 @@ inline constexpr char kEventPaidOut[] = "paid-out";
 inline constexpr char kEventNoSale[] = "no-sale";
 inline constexpr char kEventXReport[] = "x-report";
 inline constexpr char kEventCloseDay[] = "close-day";
+// A sale or refund stored before the folder had a journal, taken into the
+// journal as it was when the journal began; it moves no money.
+inline constexpr char kEventSaleAdopted[] = "sale-adopted";
+inline constexpr char kEventRefundAdopted[] = "refund-adopted";
 
 // Detail keys.
 inline constexpr char kDetailReason[] = "reason";

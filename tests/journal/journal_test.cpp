@@ -239,6 +239,29 @@ TEST_F(JournalTest, RecoveryWritesTheEntryOfAChangeThatHappened) {
   EXPECT_TRUE(check.findings.empty()) << Describe(check);
 }
 
+// A folder used before it had a journal: the first start adopts what is
+// stored, once; the adopted records then verify like any other and move no
+// money in a report.
+TEST_F(JournalTest, AFolderWithoutAJournalAdoptsItsStoredRecordsOnce) {
+  SetJournalWrites(false);
+  std::string old_sale = Sell(500, 500);
+  SetJournalWrites(true);
+  EXPECT_EQ(Codes(Verify()), std::set<std::string>{kFindingRecordUnjournaled});
+  unlink(journal().c_str());  // never begun
+  RecoverJournal(data_folder());
+  RecoverJournal(data_folder());
+  std::vector<std::string> lines = Lines(ReadFile(journal()));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(ParseJournalLine(lines[0])->event, kEventSaleAdopted);
+  EXPECT_EQ(ParseJournalLine(lines[0])->code, old_sale);
+  Sell(700, 700);
+  JournalCheck check = Verify();
+  EXPECT_TRUE(check.findings.empty()) << Describe(check);
+  JournalSinceClose since;
+  ASSERT_TRUE(ReadJournalSinceLastClose(data_folder(), &since));
+  EXPECT_EQ(since.entries.size(), 2u);
+}
+
 TEST_F(JournalTest, ATornLastEntryIsCutBackWithALogLine) {
   Sell(500, 500);
   std::string whole = ReadFile(journal());
