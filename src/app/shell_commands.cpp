@@ -52,7 +52,7 @@ const std::vector<Menu>& MainMenu() {
         {"&Tools",
          {Item(kCmdBackUpData, "&Back Up Data..."), Item(kCmdRestoreData, "&Restore Data..."),
           Item(kCmdRefunds, "Refunds"), Item(kCmdOpenDrawer, "Open &Drawer"),
-          Item(kCmdCloseDay, "Close &Day..."), Item(kCmdOptions, "&Options...")}});
+          Item(kCmdCloseDay, "&Close Day..."), Item(kCmdOptions, "&Options...")}});
     return all;
   }();
   return menus;
