@@ -65,11 +65,13 @@ std::string LastField(std::string_view line) {
   return std::string(tab == std::string_view::npos ? line : line.substr(tab + 1));
 }
 
+// The sequence number a line begins with (0 when none); a number too long
+// for one (a damaged line) counts as none.
 long long FirstNumber(std::string_view line) {
   long long n = 0;
-  for (char c : line) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
+  for (size_t i = 0; i < line.size() && i < 18; ++i) {
+    if (line[i] < '0' || line[i] > '9') break;
+    n = n * 10 + (line[i] - '0');
   }
   return n;
 }
