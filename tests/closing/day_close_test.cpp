@@ -5,6 +5,8 @@
 #include "closing/cash_count.h"
 #include "closing/drawer_events.h"
 #include "documents/escpos_settings.h"
+#include "documents/mail_message.h"
+#include "documents/smtp_fixture.h"
 #include "money/rounding.h"
 #include "people/staff.h"
 #include "sales/refund_screen.h"
@@ -215,6 +217,27 @@ TEST_F(DayCloseTest, DrawerEventsKickTheDrawerAndPrintASlipOnARollPrinter) {
   EXPECT_NE(ReadFile(device).find("Z Report 1"), std::string::npos);
   ASSERT_TRUE(WriteClosingPdf(folder(), z.report, root() + "/z.pdf"));
   EXPECT_EQ(ReadFile(root() + "/z.pdf").rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(DayCloseTest, AZReportIsEMailedAsAPdf) {
+  RealSmtpServer server;
+  MailSettings mail;
+  mail.use_mapi = false;
+  mail.smtp_host = server.host();
+  mail.reply_to = "owner@example.com";
+  mail.send_direct = false;
+  SettingsStore settings = UserSettings();
+  ASSERT_TRUE(SaveMailSettings(settings, mail));
+  ClosingResult z = RunClosing(folder(), ClosingKind::kZ, 0, {}, "7");
+  ASSERT_TRUE(z.ok);
+  RecordingProgress progress;
+  MailRouting routing;
+  routing.timeout_ms = 10000;
+  ASSERT_EQ(EmailClosing(folder(), z.report, "books@example.org", progress, routing), 0)
+      << progress.last();
+  const std::string text = server.Message(1);
+  EXPECT_NE(text.find("Subject: Z Report 1 " + z.report.time), std::string::npos) << text;
+  EXPECT_NE(text.find("application/octet-stream"), std::string::npos);
 }
 
 }  // namespace
