@@ -14,6 +14,7 @@
 #include "journal/journal_verify.h"
 #include "log/activity_log.h"
 #include "money/data_folder.h"
+#include "money/tax_settings.h"
 #include "platform/shared_file.h"
 #include "sales/refund_screen.h"
 #include "sales/sale_journal.h"
@@ -121,6 +122,34 @@ TEST_F(JournalTest, StoredMoneyEventsAreChainedEntriesThatVerify) {
   EXPECT_TRUE(check.findings.empty()) << Describe(check);
   EXPECT_EQ(check.entries, 3);
   EXPECT_EQ(check.records, 1);
+}
+
+// An administrator's edit is journaled as what it changed: the extra
+// payment taken, and the total's difference.
+TEST_F(JournalTest, AnEditCarriesWhatItChanged) {
+  class PaysInCash : public EditPaymentCollector {
+   public:
+    bool CollectPayment(Money due, PaymentOutcome* outcome) override {
+      outcome->payments = {{"Cash", "", due, ""}};
+      return true;
+    }
+  } cash;
+  std::string code = Sell(1000, 1000);
+  Record stored;
+  ASSERT_TRUE(stored.Open(folder().transactions_path(), code));
+  Transaction sale = ReadTransaction(stored, TaxSettings(), 2);
+  stored.Close();
+  sale.lines[0].unit_value = 1200;
+  ASSERT_EQ(SaveEdits(folder(), sale, cash), SaveEditsResult::kSaved);
+  std::vector<std::string> lines = Lines(ReadFile(journal()));
+  ASSERT_EQ(lines.size(), 2u);
+  std::optional<JournalEntry> edit = ParseJournalLine(lines[1]);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->event, kEventSaleEdit);
+  EXPECT_EQ(edit->amount, 200);
+  EXPECT_EQ(edit->MethodAmount("Cash"), 200);
+  JournalCheck check = Verify();
+  EXPECT_TRUE(check.findings.empty()) << Describe(check);
 }
 
 // Each tampering is found and named; the folder verified clean before it.
