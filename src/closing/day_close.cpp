@@ -120,7 +120,6 @@ ClosingResult RunClosing(const DataFolder& folder, ClosingKind kind,
     entry.event = kind == ClosingKind::kZ ? kEventCloseDay : kEventXReport;
     entry.salesperson = salesperson;
     entry.methods = f.expected;
-    entry.amount = f.takings();
     if (kind == ClosingKind::kZ) entry.detail.emplace_back(kDetailZ, std::to_string(f.last_z + 1));
     entry.detail.emplace_back(kDetailSales, std::to_string(f.sales_total));
     entry.detail.emplace_back(kDetailRefunds, std::to_string(f.refunds_total));

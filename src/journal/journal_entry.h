@@ -48,7 +48,8 @@ struct JournalEntry {
   // What the event did to the sales or refunds total (a change: an edit
   // carries new less old, a delete the negated total).
   Money amount = 0;
-  // What it did to the drawer per payment method (money in is positive).
+  // What it did to the drawer per payment method (money in is positive); for
+  // an X or Z report, what the drawer should hold per method.
   NamedAmounts methods;
   std::string file_sha256;  // hex of the record file as stored; "" for none
   NamedTexts detail;        // reason, figures of a report, "recovered"
