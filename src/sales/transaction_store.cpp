@@ -440,7 +440,10 @@ bool SavePaidSale(const DataFolder& folder, Transaction& sale, const PaymentOutc
           BeginTransactionEntry(folder, kEventSaleEdit, code, paid.salesperson_key, &was, &record);
     }
     was.Close();
-    if (!record.Flush()) return false;
+    if (!record.Flush()) {
+      journal.Abandon();
+      return false;
+    }
   } else {
     code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
