@@ -37,7 +37,7 @@
 #include "catalogue/item_record.h"
 #include "link/link_client.h"
 #include "link/link_settings.h"
-#include "money/data_folder.h"
+#include "money/business.h"
 #include "platform/shared_file.h"
 #include "sales/transaction_store.h"
 #include "shop_folder.h"
@@ -327,7 +327,7 @@ double QueuedChange(int n) { return -1.0 - n % 3; }
 void QueueChanges(const std::string& till) {
   const bool durable = DurableWrites();
   SetDurableWrites(false);
-  DataFolder folder(till);
+  Business folder(till);
   for (int n = 0; n < kChanges; ++n) QueueStockChange(folder, QueuedCode(n), QueuedChange(n));
   SetDurableWrites(durable);
 }

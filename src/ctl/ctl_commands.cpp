@@ -9,6 +9,7 @@
 
 #include "backup/backup.h"
 #include "backup/restore.h"
+#include "ctl/closing_commands.h"
 #include "ctl/link_commands.h"
 #include "ctl/report_command.h"
 #include "ctl/serve_command.h"
@@ -77,6 +78,21 @@ constexpr char kUsage[] =
     "                               as receipt printer commands, or print it\n"
     "  import-transactions FILE     record the sales of a transaction XML file; prints\n"
     "                               the new transaction codes\n"
+    "  journal verify [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "                               check the journal's chain and every stored sale and\n"
+    "                               refund against it; exit 0 only when nothing is found\n"
+    "  journal show [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "                               print the journal's entries\n"
+    "  paid-in AMOUNT --reason TEXT [--staff KEY]\n"
+    "  paid-out AMOUNT --reason TEXT [--staff KEY]\n"
+    "  no-sale --reason TEXT [--staff KEY]\n"
+    "                               money into or out of the drawer, or the drawer opened\n"
+    "                               without a sale: journaled, drawer kicked, slip printed\n"
+    "  x-report [--counted AMOUNT | --count DENOMINATION=PIECES...] [--staff KEY]\n"
+    "         [--pdf FILE] [--escpos FILE] [--print] [--email ADDRESSES]\n"
+    "  close-day (--counted AMOUNT | --count DENOMINATION=PIECES...) [same options]\n"
+    "                               the drawer since the last close, counted against what\n"
+    "                               it should hold; close-day closes the day (Z report)\n"
     "  import-items FILE [--map FIELD=COLUMN...] [--start ROW]\n"
     "  import-staff FILE [--map FIELD=COLUMN...] [--start ROW]\n"
     "                               import items or salespeople from a CSV file, one row\n"
@@ -527,6 +543,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
           return RunLinkCommand(name, folder, args, io.out, io.err);
         });
   };
+  auto closing = [](const char* name) {
+    return Handler(
+        [name](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
+          return RunClosingCommand(name, folder, args, io.out, io.err);
+        });
+  };
   static const std::map<std::string, Handler> kRecordCommands = {
       {"get", Get},
       {"set", Set},
@@ -545,6 +567,12 @@ int RunCtl(const std::vector<std::string>& all_args, std::FILE* in, std::FILE* o
        [](const Io& io, const std::string& folder, const std::vector<std::string>& args) {
          return RunCsvImportCommand(CsvImportKind::kStaff, Business(folder), args, io.out, io.err);
        }},
+      {"journal", closing("journal")},
+      {"paid-in", closing("paid-in")},
+      {"paid-out", closing("paid-out")},
+      {"no-sale", closing("no-sale")},
+      {"x-report", closing("x-report")},
+      {"close-day", closing("close-day")},
       {"link-update", link("link-update")},
       {"link-test", link("link-test")},
       {"link-locations", link("link-locations")}};

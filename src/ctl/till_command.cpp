@@ -13,7 +13,7 @@
 #include "catalogue/gift_card.h"
 #include "catalogue/item_forms.h"
 #include "catalogue/item_record.h"
-#include "ctl/ctl_commands.h"
+#include "closing/drawer_events.h"
 #include "money/business.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
@@ -42,6 +42,7 @@ constexpr char kTillUsage[] =
     "  shipping TEXT | customer KEY | giftcard issue CODE AMOUNT | giftcard balance CODE\n"
     "  pay | method NAME | tender METHOD AMOUNT [REF] | remove N | record | cancel\n"
     "  draft | open-draft CODE | new | logoff | logon KEY [PASSWORD] | show\n"
+    "  paid-in AMOUNT REASON | paid-out AMOUNT REASON | no-sale REASON (the drawer)\n"
     "  answer BUTTON TEXT (for the next question; one left unanswered is closed: no)\n"
     "refunds, rung up as in the refunds window (rows counted from 1):\n"
     "  refund sale CODE | refund browse CODE | refund select CODE ROW...\n"
@@ -268,6 +269,10 @@ class Till {
       screen_.LogOff();
       return true;
     }
+    if (command == "paid-in" || command == "paid-out" || command == "no-sale") {
+      if (!can.drawer_events) return unavailable();
+      return DrawerEvent(command, rest);
+    }
     if (command == "logon") {
       std::string password;
       std::string key = FirstWord(rest, &password);
@@ -275,6 +280,30 @@ class Till {
       return true;
     }
     return Refuse("unknown command \"" + command + "\"");
+  }
+
+  // paid-in AMOUNT REASON, paid-out AMOUNT REASON, no-sale REASON.
+  bool DrawerEvent(const std::string& command, const std::string& rest) {
+    DrawerEventKind kind = command == "paid-in"    ? DrawerEventKind::kPaidIn
+                           : command == "paid-out" ? DrawerEventKind::kPaidOut
+                                                   : DrawerEventKind::kNoSale;
+    std::string reason = rest;
+    Money amount = 0;
+    if (kind != DrawerEventKind::kNoSale) {
+      amount = ParseMoney(folder_.currency(), FirstWord(rest, &reason));
+    }
+    DrawerEventResult result =
+        RecordDrawerEvent(folder_, kind, amount, reason, screen_.salesperson_key());
+    if (!result.stored) {
+      std::fprintf(out_, "> %s\n", OneLine(result.message).c_str());
+      return true;
+    }
+    std::fprintf(out_, "%s %s\n", DrawerEventTitle(kind),
+                 kind == DrawerEventKind::kNoSale
+                     ? reason.c_str()
+                     : FormatMoney(folder_.currency(), amount).c_str());
+    if (!result.message.empty()) std::fprintf(out_, "! %s\n", OneLine(result.message).c_str());
+    return true;
   }
 
   bool Manual(const std::string& rest, const SaleCommands& can) {

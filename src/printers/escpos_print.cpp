@@ -1,5 +1,6 @@
 #include "printers/escpos_print.h"
 
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "receipts/receipt_pdf.h"
 #include "sales/transaction_record.h"
@@ -67,6 +68,16 @@ OutputResult PrintStoredReceiptTo(const std::string& folder, const std::string& 
 }
 
 OutputResult OpenCashDrawer(const std::string& folder, const std::string& user) {
+  // The drawer opened without a sale is a money event: journaled first, so
+  // a drawer that opens is always on record.
+  JournalEntry entry;
+  entry.event = kEventNoSale;
+  entry.detail = {{kDetailReason, "Open Drawer"}};
+  if (!AppendJournalEntry(folder, entry)) {
+    OutputResult refused;
+    refused.message = "The drawer was not opened: the journal could not be written.";
+    return refused;
+  }
   std::string bytes = std::string(kEscPosInitialize) + EscPosDrawerPulse();
   OutputResult result = SendToReceiptPrinter(LoadReceiptPrinterSettings(folder), bytes);
   if (result.ok) WriteLogF(kLogNotable, kDrawerOpenedLog, user.c_str());

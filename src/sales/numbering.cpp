@@ -90,10 +90,11 @@ std::string StoreNewSale(const Business& folder, const std::vector<RecordField>&
   });
 }
 
-std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields) {
+std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields,
+                           const BeforeCreate& before_create) {
   const std::string& table = folder.refunds_path();
   return WithCounter(folder, kRefundNumberField, kDefaultRefundNumber, [&](int* number) {
-    return StoreFrom(table, kRefundCodePrefix, number, fields, nullptr);
+    return StoreFrom(table, kRefundCodePrefix, number, fields, before_create);
   });
 }
 

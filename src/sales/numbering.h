@@ -53,7 +53,8 @@ std::string EffectiveNumberPrefix(std::string_view prefix);
 using BeforeCreate = std::function<bool(const std::string& code)>;
 std::string StoreNewSale(const Business& folder, const std::vector<RecordField>& fields,
                          const BeforeCreate& before_create = nullptr);
-std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields);
+std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields,
+                           const BeforeCreate& before_create = nullptr);
 std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields);
 // "DFT" with the number the next draft would get (for laying out a sample).
 std::string NextDraftCode(const Business& folder);

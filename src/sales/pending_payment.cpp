@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/gift_card.h"
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "money/number_format.h"
@@ -184,6 +185,7 @@ int RecoverPendingPayments(const Business& folder) {
 void RecoverInterruptedSales(const Business& folder) {
   RecoverPendingPayments(folder);
   CompleteInterruptedSales(folder);
+  RecoverJournal(folder.path());
 }
 
 }  // namespace zentil

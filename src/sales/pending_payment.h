@@ -41,7 +41,8 @@ void FinishPendingPayment(const std::string& folder, const std::string& token, b
 int RecoverPendingPayments(const Business& folder);
 
 // What a start of the program (or of a zentilctl command that sells) does
-// first: RecoverPendingPayments, then CompleteInterruptedSales.
+// first: RecoverPendingPayments, then CompleteInterruptedSales, then the
+// journal entries a kill left unwritten (RecoverJournal).
 void RecoverInterruptedSales(const Business& folder);
 
 }  // namespace zentil

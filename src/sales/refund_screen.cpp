@@ -16,6 +16,7 @@
 #include "platform/shared_file.h"
 #include "platform/text.h"
 #include "sales/numbering.h"
+#include "sales/sale_journal.h"
 #include "sales/sale_screen.h"
 #include "sales/totals.h"
 #include "sales/transaction_list.h"
@@ -742,8 +743,14 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
     if (!field.deleted) fields.push_back(field);
   }
   const unsigned long long disk_warnings = DiskWarningCount();
-  const std::string code = StoreNewRefund(folder_, fields);
+  PendingJournalEntry journal;
+  const std::string code = StoreNewRefund(folder_, fields, [&](const std::string& candidate) {
+    journal = BeginTransactionEntry(folder_, kEventRefund, candidate, refund.salesperson_key,
+                                    nullptr, &record);
+    return true;
+  });
   if (code.empty()) {
+    journal.Abandon();
     record.Discard();
     prompter_.Tell("Error",
                    "The refund could not be stored. Check that the data folder can be written, "
@@ -751,6 +758,7 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
                    PromptIcon::kError);
     return false;
   }
+  journal.Commit();
   if (DiskWarningCount() != disk_warnings) TellStoredWithDiskWarning(prompter_, code, true);
   if (queue_stock) QueueStockChanges(folder_, record, false);
   record.Discard();

@@ -9,6 +9,7 @@
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_record.h"
 #include "catalogue/typed_values.h"
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
@@ -81,6 +82,7 @@ void SaleScreen::SetLoggedOn(const std::string& key) {
     staff_name_.clear();
     staff_level_ = kNobody;
   }
+  SetJournalSalesperson(staff_key_);
   AdoptSalesperson();
 }
 
@@ -228,6 +230,7 @@ SaleCommands SaleScreen::Commands() const {
   c.save_as_draft = in_sale && changeable && sale_.HasLines();
   c.save_edits = mode_ == SaleScreenMode::kEdit;
   c.receipt_shown = sale_.status != kStatusDraft;
+  c.drawer_events = in_sale && logged_on;
   return c;
 }
 

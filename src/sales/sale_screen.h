@@ -106,6 +106,9 @@ struct SaleCommands {
   bool save_as_draft = false;
   bool save_edits = false;     // edit mode only
   bool receipt_shown = false;  // "View Receipt", "Print Receipt": not for drafts
+  // "Paid In...", "Paid Out...", "No Sale...": on the sales screen, with
+  // someone logged on to answer for the drawer.
+  bool drawer_events = false;
 };
 
 enum class AdjustKind { kQuantity, kDiscount, kPrice };

@@ -18,6 +18,7 @@
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
+#include "sales/sale_journal.h"
 #include "sales/transaction_record.h"
 #include "store/change_log.h"
 #include "store/table.h"
@@ -436,6 +437,7 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   // The draft it came from is deleted only once the sale exists.
   FileHandle marker;
   std::string marker_path;
+  PendingJournalEntry journal;
   auto drop_marker = [&] {
     if (!marker_path.empty()) unlink(marker_path.c_str());
     marker_path.clear();
@@ -445,13 +447,24 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
     if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, code)) {
       return false;
     }
-    if (!record.Flush()) return false;
+    Record was;
+    if (was.Open(table, code)) {
+      journal =
+          BeginTransactionEntry(folder, kEventSaleEdit, code, paid.salesperson_key, &was, &record);
+    }
+    was.Close();
+    if (!record.Flush()) {
+      journal.Abandon();
+      return false;
+    }
   } else {
     // The sale's change-log line is synced with its follow-up (the marker
     // stands for it until then), so paying waits for one durable write.
     DeferChangeLogSync defer_log_sync;
     code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
       drop_marker();
+      journal = BeginTransactionEntry(folder, kEventSale, candidate, paid.salesperson_key, nullptr,
+                                      &record);
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
       }
@@ -467,9 +480,11 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
     });
     if (code.empty()) {
       drop_marker();
+      journal.Abandon();
       return false;
     }
   }
+  journal.Commit();
   record.Discard();
   for (const std::string& draft : {draft_code, sale.opened_draft}) {
     if (!draft.empty() && IsValidKey(draft)) Record::Remove(folder.drafts_path(), draft);
@@ -643,7 +658,13 @@ bool ConfirmOpenDraft(const Transaction& sale, Prompter& prompter) {
 
 void VoidSale(const Business& folder, Transaction& sale, bool changeable) {
   if (!sale.opened_draft.empty() && IsValidKey(sale.opened_draft)) {
-    Record::Remove(folder.drafts_path(), sale.opened_draft);
+    PendingJournalEntry journal = BeginTransactionEntry(folder, kEventDraftVoid, sale.opened_draft,
+                                                        sale.salesperson_key, nullptr, nullptr);
+    if (Record::Remove(folder.drafts_path(), sale.opened_draft)) {
+      journal.Commit();
+    } else {
+      journal.Abandon();
+    }
   }
   ClearSale(sale, changeable);
 }
@@ -694,11 +715,22 @@ SaveEditsResult SaveEdits(const Business& folder, Transaction& sale,
   WriteTransactionFields(record, edited, context.taxes, folder.currency().currency_digits, now,
                          outcome.payments);
   if (!outcome.token.empty()) record.SetText(kPaymentTokenField, outcome.token);
+  PendingJournalEntry journal;
+  if (table == folder.transactions_path()) {
+    Record was;
+    if (was.Open(table, sale.code)) {
+      journal = BeginTransactionEntry(folder, kEventSaleEdit, sale.code, "", &was, &record);
+    }
+  }
   bool saved =
       (outcome.token.empty() || NotePendingSale(folder.path(), outcome.token, sale.code)) &&
       record.Flush();
   if (!outcome.token.empty()) FinishPendingPayment(folder.path(), outcome.token, saved);
-  if (!saved) return SaveEditsResult::kFailed;
+  if (!saved) {
+    journal.Abandon();
+    return SaveEditsResult::kFailed;
+  }
+  journal.Commit();
   record.Discard();
   sale = std::move(edited);
   // The stock follows a changed paid sale by the difference of quantities.
@@ -723,8 +755,16 @@ std::string TurnDraftIntoSale(const Business& folder, const std::string& draft_c
   Record sale;
   sale.CopyFieldsFrom(draft);
   sale.SetInt(kStatusField, kStatusPaid);
-  std::string code = StoreNewSale(folder, sale.raw_fields());
-  if (code.empty()) return "";
+  PendingJournalEntry journal;
+  std::string code = StoreNewSale(folder, sale.raw_fields(), [&](const std::string& candidate) {
+    journal = BeginTransactionEntry(folder, kEventSale, candidate, "", nullptr, &sale);
+    return true;
+  });
+  if (code.empty()) {
+    journal.Abandon();
+    return "";
+  }
+  journal.Commit();
   draft.Close();
   Record::Remove(folder.drafts_path(), draft_code);
   return code;
@@ -736,7 +776,14 @@ bool DeleteTransaction(const Business& folder, const std::string& code, Prompter
   std::string table = is_refund ? folder.refunds_path() : folder.transactions_path();
   bool draft_removed = false;
   if (!is_refund && Record::Exists(folder.drafts_path(), code)) {
+    PendingJournalEntry journal =
+        BeginTransactionEntry(folder, kEventDraftVoid, code, "", nullptr, nullptr);
     draft_removed = Record::Remove(folder.drafts_path(), code);
+    if (draft_removed) {
+      journal.Commit();
+    } else {
+      journal.Abandon();
+    }
   }
   // A draft has no stock to give back: it never left the shelf.
   Record record;
@@ -754,8 +801,15 @@ bool DeleteTransaction(const Business& folder, const std::string& code, Prompter
   }
   // A sale's goods come back; a refund's go out again.
   if (queue) QueueStockChanges(folder, record, is_refund);
+  PendingJournalEntry journal = BeginTransactionEntry(
+      folder, is_refund ? kEventRefundDelete : kEventSaleDelete, code, "", &record, nullptr);
   record.Close();
-  return Record::Remove(table, code);
+  if (!Record::Remove(table, code)) {
+    journal.Abandon();
+    return false;
+  }
+  journal.Commit();
+  return true;
 }
 
 void QueueStockChanges(const Business& folder, const Record& record, bool negate) {

@@ -48,10 +48,11 @@ const std::vector<Menu>& MainMenu() {
                           Item(kCmdRestaurantTables, "Tables")};
     view.entries.push_back(restaurant);
     all.push_back(view);
-    all.push_back({"&Tools",
-                   {Item(kCmdBackUpData, "&Back Up Data..."),
-                    Item(kCmdRestoreData, "&Restore Data..."), Item(kCmdRefunds, "Refunds"),
-                    Item(kCmdOpenDrawer, "Open &Drawer"), Item(kCmdOptions, "&Options...")}});
+    all.push_back(
+        {"&Tools",
+         {Item(kCmdBackUpData, "&Back Up Data..."), Item(kCmdRestoreData, "&Restore Data..."),
+          Item(kCmdRefunds, "Refunds"), Item(kCmdOpenDrawer, "Open &Drawer"),
+          Item(kCmdCloseDay, "&Close Day..."), Item(kCmdOptions, "&Options...")}});
     return all;
   }();
   return menus;
@@ -142,6 +143,7 @@ bool CommandEnabled(int id, const StaffActor& actor) {
     // Administrators.
     case kCmdToolbarAdministration:
     case kCmdOpenDrawer:
+    case kCmdCloseDay:
       return actor.administrator();
     case kCmdReportTransactions:
     case kCmdReportSalespeople:

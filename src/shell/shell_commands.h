@@ -53,6 +53,7 @@ enum Command : int {
   kCmdRestoreData = 6003,
   kCmdExplorerBar = 6004,
   kCmdOpenDrawer = 6005,
+  kCmdCloseDay = 6006,
   kCmdToolbarAdministration = 7001,
   kCmdToolbarTransaction = 7002,
   kCmdRefunds = 7003,

@@ -1,7 +1,8 @@
 // Kills the real `zentilctl till` in the middle of paid sales, again and
 // again, or makes its disk fail under it, and checks what a shop would: every
 // stored sale whole and once, gift cards charged exactly for the stored sales
-// once the program started again, and a stock-queue entry for every sale.
+// once the program started again, a stock-queue entry for every sale, and a
+// journal that verifies with one sale entry per stored sale.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 
 #include "catalogue/gift_card.h"
 #include "catalogue/item_record.h"
+#include "journal/journal.h"
+#include "journal/journal_verify.h"
 #include "log/activity_log.h"
 #include "money/business.h"
 #include "people/password.h"
@@ -135,6 +138,19 @@ class TillKillTest : public testing::ZentilTest {
     Record pending;
     RecordEnumerator left(TablePath(data_folder(), kPendingPaymentsTable), pending);
     EXPECT_FALSE(left.Next()) << "a pending payment was left: " << pending.key();
+    JournalCheck check;
+    EXPECT_TRUE(VerifyJournal(data_folder(), "", "", &check));
+    for (const JournalFinding& finding : check.findings) {
+      ADD_FAILURE() << finding.code << " " << finding.subject << ": " << finding.text;
+    }
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadJournalLines(data_folder(), &lines));
+    int sale_entries = 0;
+    for (const std::string& line : lines) {
+      std::optional<JournalEntry> entry = ParseJournalLine(line);
+      if (entry && entry->event == kEventSale) ++sale_entries;
+    }
+    EXPECT_EQ(sale_entries, sales) << "each stored sale journaled once";
     return sales;
   }
 
@@ -156,13 +172,14 @@ TEST_F(TillKillTest, KilledDuringPaymentsLosesAndDoublesNothing) {
 TEST_F(TillKillTest, AKillAtEveryWriteOfAPaidSale) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   // strace kills the till at the n-th call of one of the calls that make a
-  // write last or visible (sync, rename, link); n runs up until the sale
-  // passes that call no more.
+  // write last or visible (sync, rename, link), write the bytes (a journal
+  // entry, a marker) or drop a marker; n runs up until the sale passes that
+  // call no more.
   testing::WriteFile(script_,
                      "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
   int stored_before = 0;
   int kills = 0;
-  for (const char* call : {"fdatasync", "fsync", "renameat2", "rename"}) {
+  for (const char* call : {"fdatasync", "fsync", "renameat2", "rename", "write", "unlink"}) {
     for (int n = 1; n < 40; ++n) {
       SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
       pid_t till =

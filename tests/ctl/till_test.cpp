@@ -516,5 +516,45 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const ::testing::TestParamInfo<RefundCase>& info) { return std::string(info.param.name); });
 
+// A day headless: the till sells and pays in and out, zentilctl closes the
+// day with the cash counted, the journal verifies, and a record edited by
+// hand afterwards is named.
+TEST_F(TillTest, ADayIsSoldThroughClosedAndVerifiedHeadless) {
+  TillRun till = Till("--staff " + staff_ + Password("secret"),
+                      "paid-in 50.00 float\n"
+                      "add ABC\npay\ntender Cash 20.00\nrecord\n"
+                      "paid-out 2.50 stamps\n"
+                      "no-sale change for the bank\n"
+                      "paid-out 0 nothing\n");
+  EXPECT_EQ(till.status, 0) << till.out;
+  EXPECT_NE(till.out.find("Paid In $50.00"), std::string::npos) << till.out;
+  EXPECT_NE(till.out.find("> Enter the amount, more than zero."), std::string::npos) << till.out;
+  const std::string folder = "--folder '" + data_folder() + "' ";
+  testing::ProgramRun z = testing::RunZentilctl(
+      folder +
+      "close-day --count 50.00=1 --count 10.00=1 --count 5.00=1 --count 2.00=1 --count "
+      "0.50=1 --pdf '" +
+      root() + "/z.pdf' --escpos '" + root() + "/z.bin'");
+  ASSERT_EQ(z.status, 0) << z.err;
+  EXPECT_NE(z.out.find("Z Report 1"), std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("Sales (1): $19.99"), std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("Expected cash: $67.49"), std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("Difference: $0.01"), std::string::npos) << z.out;
+  EXPECT_EQ(testing::ReadFile(root() + "/z.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_NE(testing::ReadFile(root() + "/z.bin").find("Z Report 1"), std::string::npos);
+  EXPECT_EQ(testing::RunZentilctl(folder + "close-day").status, 2) << "a close needs a count";
+
+  testing::ProgramRun verify = testing::RunZentilctl(folder + "journal verify");
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_NE(verify.out.find("5 entries, 1 records, 0 findings"), std::string::npos) << verify.out;
+  testing::ProgramRun show = testing::RunZentilctl(folder + "journal show");
+  EXPECT_NE(show.out.find("paid-out  [Cash -$2.50]  reason=stamps"), std::string::npos) << show.out;
+  const std::string sale = Business(data_folder()).transactions_path() + "/10000.dat";
+  WriteFile(sale, testing::ReadFile(sale) + "&Total=1");
+  verify = testing::RunZentilctl(folder + "journal verify");
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_EQ(verify.out.rfind("record-changed Transactions/10000:", 0), 0u) << verify.out;
+}
+
 }  // namespace
 }  // namespace zentil

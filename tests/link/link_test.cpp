@@ -370,7 +370,7 @@ TEST_F(LinkTest, AMasterThatClosesAKeptConnectionLosesNoChange) {
   FakeMaster master("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(taken.size()) +
                     "\r\n\r\n" + taken);
   SaveTill(TillSettings(master.port()));
-  DataFolder till(till_);
+  Business till(till_);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(QueueStockChange(till, "C" + std::to_string(i), -1));
   LinkSession session(till_);
   EXPECT_EQ(session.SendQueue(TillSettings(master.port()), nullptr), "");

@@ -16,6 +16,7 @@
 #include "sales/transaction_record.h"
 #include "shell/startup.h"
 #include "ui/catalogue/items_window.h"
+#include "ui/closing/drawer_event_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/people/customers_window.h"
@@ -52,6 +53,9 @@ constexpr char kSaveAsDraft[] = "Save As Draft";
 constexpr char kSaveEdits[] = "Save Edits";
 constexpr char kViewReceipt[] = "View Receipt";
 constexpr char kPrintReceipt[] = "Print Receipt";
+constexpr char kPaidIn[] = "Paid In...";
+constexpr char kPaidOut[] = "Paid Out...";
+constexpr char kNoSale[] = "No Sale...";
 
 // The name its size and position are kept under in the user's settings.
 constexpr char kPlacementName[] = "SalesScreen";
@@ -81,7 +85,10 @@ constexpr char kHelpText[] =
     "Ctrl+O  Open Draft\n"
     "Ctrl+D  Save As Draft\n"
     "Ctrl+S  Save Edits\n"
-    "Ctrl+L  Log On / Log Off";
+    "Ctrl+L  Log On / Log Off\n"
+    "Ctrl+I  Paid In...\n"
+    "Ctrl+U  Paid Out...\n"
+    "Ctrl+K  No Sale... (open the drawer)";
 
 }  // namespace
 
@@ -194,6 +201,10 @@ QLayout* TransactionWindow::BuildCommandColumn() {
   commands->addWidget(AddButton(kSaveEdits, &TransactionWindow::SaveEdits, "Ctrl+S"));
   commands->addWidget(AddButton(kViewReceipt, &TransactionWindow::ViewReceipt, ""));
   commands->addWidget(AddButton(kPrintReceipt, &TransactionWindow::PrintReceipt, ""));
+  commands->addSpacing(8);
+  commands->addWidget(AddButton(kPaidIn, &TransactionWindow::PaidIn, "Ctrl+I"));
+  commands->addWidget(AddButton(kPaidOut, &TransactionWindow::PaidOut, "Ctrl+U"));
+  commands->addWidget(AddButton(kNoSale, &TransactionWindow::NoSale, "Ctrl+K"));
   commands->addStretch();
   commands->addWidget(AddButton(kLogOn, &TransactionWindow::LogOnOrOff, "Ctrl+L"));
   for (QPushButton* button : buttons_) button->setMinimumWidth(150);
@@ -249,22 +260,16 @@ void TransactionWindow::BindKeys() {
   };
   for (const auto& [keys, command] :
        std::initializer_list<std::pair<const char*, void (TransactionWindow::*)()>>{
-           {"F1", &TransactionWindow::ShowHelp},
-           {"F2", &TransactionWindow::AdjustQuantity},
-           {"F3", &TransactionWindow::AdjustDiscount},
-           {"F4", &TransactionWindow::ManualItemEntry},
-           {"F5", &TransactionWindow::SelectItems},
-           {"F6", &TransactionWindow::AdjustPrice},
-           {"F7", &TransactionWindow::Shipping},
-           {"F8", &TransactionWindow::DeleteSelected},
-           {"F9", &TransactionWindow::NewTransaction},
-           {"F10", &TransactionWindow::SelectCustomer},
-           {"F11", &TransactionWindow::GiftCard},
-           {"F12", &TransactionWindow::Pay},
-           {"Ctrl+O", &TransactionWindow::OpenDraft},
-           {"Ctrl+D", &TransactionWindow::SaveAsDraft},
-           {"Ctrl+S", &TransactionWindow::SaveEdits},
-           {"Ctrl+L", &TransactionWindow::LogOnOrOff},
+           {"F1", &TransactionWindow::ShowHelp},       {"F2", &TransactionWindow::AdjustQuantity},
+           {"F3", &TransactionWindow::AdjustDiscount}, {"F4", &TransactionWindow::ManualItemEntry},
+           {"F5", &TransactionWindow::SelectItems},    {"F6", &TransactionWindow::AdjustPrice},
+           {"F7", &TransactionWindow::Shipping},       {"F8", &TransactionWindow::DeleteSelected},
+           {"F9", &TransactionWindow::NewTransaction}, {"F10", &TransactionWindow::SelectCustomer},
+           {"F11", &TransactionWindow::GiftCard},      {"F12", &TransactionWindow::Pay},
+           {"Ctrl+O", &TransactionWindow::OpenDraft},  {"Ctrl+D", &TransactionWindow::SaveAsDraft},
+           {"Ctrl+S", &TransactionWindow::SaveEdits},  {"Ctrl+L", &TransactionWindow::LogOnOrOff},
+           {"Ctrl+I", &TransactionWindow::PaidIn},     {"Ctrl+U", &TransactionWindow::PaidOut},
+           {"Ctrl+K", &TransactionWindow::NoSale},
        }) {
     shortcut(QKeySequence(QString(keys)), command);
   }
@@ -405,6 +410,9 @@ void TransactionWindow::UpdateCommands() {
   set(kPrintReceipt, c.receipt_shown, has_receipt);
   const bool logged_on = c.log_off;
   set(kLogOn, screen_.mode() == SaleScreenMode::kSale, c.log_on);
+  for (const char* caption : {kPaidIn, kPaidOut, kNoSale}) {
+    set(caption, screen_.mode() == SaleScreenMode::kSale, c.drawer_events);
+  }
   buttons_.value(kLogOn)->setText(logged_on ? kLogOff : kLogOn);
 }
 
@@ -518,6 +526,17 @@ void TransactionWindow::Shipping() {
   std::unique_ptr<SaleValueDialog> dialog(MakeShippingDialog(screen_, this));
   RunModal(*dialog);
   Refresh();
+}
+
+void TransactionWindow::PaidIn() { DrawerEvent(DrawerEventKind::kPaidIn); }
+void TransactionWindow::PaidOut() { DrawerEvent(DrawerEventKind::kPaidOut); }
+void TransactionWindow::NoSale() { DrawerEvent(DrawerEventKind::kNoSale); }
+
+void TransactionWindow::DrawerEvent(DrawerEventKind kind) {
+  if (!screen_.Commands().drawer_events) return;
+  DrawerEventDialog dialog(folder_, kind, screen_.salesperson_key(), this);
+  RunModal(dialog);
+  FocusCodeBox();
 }
 
 void TransactionWindow::GiftCard() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "closing/drawer_events.h"
 #include "money/business.h"
 #include "platform/prompter.h"
 #include "sales/payment.h"
@@ -53,6 +54,10 @@ class TransactionWindow : public QWidget {
   void AdjustPrice();
   void DeleteSelected();
   void Shipping();
+  // "Paid In...", "Paid Out...", "No Sale...": journaled, the drawer opens.
+  void PaidIn();
+  void PaidOut();
+  void NoSale();
   void GiftCard();
   void SelectCustomer();
   void LogOnOrOff();
@@ -102,6 +107,7 @@ class TransactionWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void DrawerEvent(DrawerEventKind kind);
   // The panels of the window, top to bottom.
   QLayout* BuildEntryRow();
   QWidget* BuildRowsList();

@@ -22,6 +22,7 @@ class MainWindow;
 // Lets the main window's "Today" panel show its figures before a shot.
 void WaitForTodayPanel(MainWindow& window);
 int RenderCsvImportScreenshots(const QString& folder, const std::string& data_folder);
+int RenderClosingScreenshots(const QString& folder, const std::string& data_folder);
 
 }  // namespace zentil
 

@@ -52,6 +52,7 @@ int RenderScreenshots(const QString& folder) {
   written += RenderReceiptScreenshots(folder, primary);
   written += RenderReportScreenshots(folder, primary);
   written += RenderRestaurantScreenshots(folder, primary);
+  written += RenderClosingScreenshots(folder, primary);
   // Last: the import adds items the other windows are not shot with.
   written += RenderCsvImportScreenshots(folder, primary);
   return written;

@@ -26,6 +26,7 @@
 #include "store/table.h"
 #include "ui/backup/backup_dialog.h"
 #include "ui/backup/businesses_dialog.h"
+#include "ui/closing/close_day_dialog.h"
 #include "ui/common/balloon.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/setup_commands.h"
@@ -476,6 +477,12 @@ void MainWindow::RunCommand(int id) {
     case kCmdMultipleBusinesses:
       ShowBusinesses();
       return;
+    case kCmdCloseDay: {
+      CloseDayDialog dialog(*data_folder_, actor_.key, this);
+      dialog.exec();
+      if (today_ != nullptr) today_->Refresh();
+      return;
+    }
     case kCmdOpenDrawer: {
       const std::string folder = data_folder_->path();
       const std::string name = StaffDisplayName(folder, actor_.key);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "closing/day_close.h"
 #include "money/currency_format.h"
 #include "platform/clock.h"
 #include "today/day_summary.h"
@@ -137,6 +138,13 @@ void TodayPanel::Start() {
     const DaySummary summary = BuildDaySummary(folder, day, staff);
     auto view = std::make_shared<TodayView>(
         BuildTodayView(summary, LoadCurrencyFormat(folder), administrator));
+    // The drawer since the last close: administrators only, so a cashier
+    // counts the drawer without knowing what it should hold.
+    if (administrator) {
+      for (auto& line : DrawerFigureLines(Business(folder))) {
+        view->figures.push_back(std::move(line));
+      }
+    }
     // Delivered on the UI thread; dropped if the panel has gone or the
     // viewer changed meanwhile.
     QMetaObject::invokeMethod(
