@@ -18,6 +18,7 @@
 #include "sales/transaction_store.h"
 #include "store/append_log.h"
 #include "store/record.h"
+#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

@@ -45,6 +45,7 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "sales/stock_queue.h"
 
 namespace zentil {
 namespace {

@@ -31,6 +31,7 @@
 #include "store/record_enumerator.h"
 #include "store/table.h"
 #include "today/day_summary.h"
+#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

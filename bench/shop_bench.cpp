@@ -35,6 +35,7 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "sales/sale_follow_up.h"
 
 namespace zentil::bench {
 namespace {

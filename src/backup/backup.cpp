@@ -15,6 +15,7 @@
 #include "platform/shared_file.h"
 #include "sales/transaction_store.h"
 #include "shell/startup.h"
+#include "sales/sale_follow_up.h"
 
 extern char** environ;
 

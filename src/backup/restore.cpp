@@ -15,6 +15,7 @@
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "sales/sale_follow_up.h"
 
 extern char** environ;
 

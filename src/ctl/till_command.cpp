@@ -14,6 +14,7 @@
 #include "catalogue/item_forms.h"
 #include "catalogue/item_record.h"
 #include "closing/drawer_events.h"
+#include "ctl/ctl_commands.h"
 #include "money/business.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"

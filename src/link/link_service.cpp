@@ -4,6 +4,7 @@
 #include "log/activity_log.h"
 #include "sales/transaction_store.h"
 #include "store/table.h"
+#include "sales/stock_queue.h"
 
 namespace zentil {
 

@@ -18,6 +18,7 @@
 #include "log/activity_log.h"
 #include "money/currency_format.h"
 #include "money/number_format.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"

@@ -18,6 +18,7 @@
 #include "sales/numbering.h"
 #include "sales/sale_journal.h"
 #include "sales/sale_screen.h"
+#include "sales/stock_queue.h"
 #include "sales/totals.h"
 #include "sales/transaction_list.h"
 #include "sales/transaction_record.h"

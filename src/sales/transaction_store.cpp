@@ -18,17 +18,15 @@
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
+#include "sales/sale_follow_up.h"
 #include "sales/sale_journal.h"
+#include "sales/stock_queue.h"
 #include "sales/transaction_record.h"
 #include "store/change_log.h"
 #include "store/table.h"
 
 namespace zentil {
 namespace {
-
-constexpr char kSyncNameField[] = "Name";
-constexpr char kSyncQtyField[] = "Qty";
-constexpr char kLinkClientEnabledField[] = "ClientEnabled";
 
 constexpr char kClearedWithoutRecording[] = "TRANSACTION CLEARED WITHOUT RECORDING";
 constexpr char kSeparatorLine[] = "--------------------------------------------------------------";
@@ -47,198 +45,9 @@ Stamp StampOf(std::time_t now) {
   return {date, time};
 }
 
-bool IsKeptLine(const SaleLine& line) { return !line.code.empty() || !line.description.empty(); }
-
 void DeleteLineFields(Record& record, int index, std::initializer_list<const char*> formats) {
   for (const char* format : formats) record.Delete(NumberedName(format, index + 1));
 }
-
-// Quantities per item code in order of first appearance.
-using CodeQuantities = std::vector<std::pair<std::string, double>>;
-
-void AddQuantity(CodeQuantities& quantities, const std::string& code, double quantity) {
-  for (auto& entry : quantities) {
-    if (entry.first == code) {
-      entry.second += quantity;
-      return;
-    }
-  }
-  quantities.emplace_back(code, quantity);
-}
-
-CodeQuantities QuantitiesOf(const Transaction& sale) {
-  CodeQuantities quantities;
-  for (const SaleLine& line : sale.lines) {
-    if (IsKeptLine(line) && !line.code.empty()) AddQuantity(quantities, line.code, line.quantity);
-  }
-  return quantities;
-}
-
-CodeQuantities QuantitiesOf(const Record& record) {
-  CodeQuantities quantities;
-  int count = GetItemCount(record);
-  for (int i = 0; i < count; ++i) {
-    std::string code = GetItemCode(record, i);
-    if (!code.empty()) AddQuantity(quantities, code, GetItemQty(record, i));
-  }
-  return quantities;
-}
-
-std::string NewStockChangeKey();
-
-using StockChanges = std::vector<std::pair<std::string, double>>;
-
-// Writes one SyncItems record per change, each created whole under a unique
-// key, so the link worker never reads half a record. With `keys_from` set the
-// keys are "<keys_from>-<n>", so writing the same changes again (completing a
-// queue a kill interrupted) skips those already written. Under a SyncBatch
-// the files are synced together when it ends.
-bool WriteStockChanges(const Business& folder, const StockChanges& changes,
-                       const std::string& keys_from = "") {
-  // Only a link that is on sends the queue; without it the table would grow
-  // for ever and go out all at once when the link is switched on.
-  if (changes.empty() || !InventoryLinkEnabled(folder.path())) return true;
-  std::string table = folder.Table(kSyncItemsTable);
-  bool ok = true;
-  int n = 0;
-  for (const auto& [code, change] : changes) {
-    std::vector<RecordField> fields = {{kSyncNameField, code, false, false},
-                                       {kSyncQtyField, FormatStoredDouble(change), false, false}};
-    ++n;
-    CreateResult created = CreateResult::kFailed;
-    if (!keys_from.empty()) {
-      created = CreateRecordFile(table, keys_from + "-" + std::to_string(n), fields);
-      if (created == CreateResult::kExists) created = CreateResult::kCreated;
-    } else {
-      for (int attempt = 0; attempt < 8 && created != CreateResult::kCreated; ++attempt) {
-        created = CreateRecordFile(table, NewStockChangeKey(), fields);
-        if (created == CreateResult::kFailed) break;
-      }
-    }
-    ok = created == CreateResult::kCreated && ok;
-  }
-  return ok;
-}
-
-// Queues what the stock lost between the stored quantities and the new ones:
-// -(new - previous) per code, and the whole previous quantity back for a code
-// no longer on the sale. Returns whether every change was written.
-bool QueueStockDifference(const Business& folder, const CodeQuantities& now,
-                          const CodeQuantities& before, const std::string& keys_from = "") {
-  auto previous_of = [&before](const std::string& code) {
-    for (const auto& entry : before) {
-      if (entry.first == code) return entry.second;
-    }
-    return 0.0;
-  };
-  StockChanges changes;
-  for (const auto& [code, quantity] : now) {
-    double change = -(quantity - previous_of(code));
-    if (change != 0) changes.emplace_back(code, change);
-  }
-  for (const auto& [code, quantity] : before) {
-    bool still_there = false;
-    for (const auto& entry : now) still_there = still_there || entry.first == code;
-    if (!still_there && quantity != 0) changes.emplace_back(code, quantity);
-  }
-  return WriteStockChanges(folder, changes, keys_from);
-}
-
-void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const std::string& date) {
-  std::vector<std::string> items;
-  for (const auto& entry : codes) items.push_back(entry.first);
-  zentil::MarkItemsUsed(folder.path(), std::move(items), date);
-}
-
-// What follows a paid sale: its stock queue and the usage dates of its items,
-// synced in one batch that waits for the disk once. Returns whether every
-// stock change is written and all of it is durable; until then the sale's
-// marker stays, so the next start writes what is missing.
-bool WriteSaleFollowUp(const Business& folder, const CodeQuantities& sold,
-                       const CodeQuantities& before, const std::string& keys,
-                       const std::string& date) {
-  SyncBatch batch;
-  // A new sale's line in the change log was written without its own sync.
-  if (!keys.empty()) SyncBatch::Defer(ChangeLogPath(folder.transactions_path()));
-  const bool queued = QueueStockDifference(folder, sold, before, keys);
-  MarkItemsUsed(folder, sold, date);
-  const bool synced = batch.Sync();
-  return queued && synced;
-}
-
-void LogStockQueueFailure(const std::string& code, bool retried_at_start) {
-  WriteLog("Stock changes of sale " + code + " could not all be written" +
-               (retried_at_start ? "; the next start writes the rest." : "."),
-           kLogError);
-}
-
-std::mutex& WakerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::function<void()>& Waker() {
-  static std::function<void()> waker;
-  return waker;
-}
-
-void WakeStockQueue() {
-  std::function<void()> waker;
-  {
-    std::lock_guard<std::mutex> lock(WakerMutex());
-    waker = Waker();
-  }
-  if (waker) waker();
-}
-
-// The stock queue and usage dates of new paid sales, written one sale after
-// another on a thread of their own: the cashier waits only for the sale
-// record. An exit or kill in the middle of a sale's follow-up leaves that
-// sale's ".stock" marker, and the next start completes it.
-// Each waiting sale holds its marker open, so at most 64 wait; a program
-// storing sales faster than that writes the follow-up itself.
-SerialQueue& FollowUps() {
-  static SerialQueue* queue = new SerialQueue(64);
-  return *queue;
-}
-
-// A key no other till or process will choose: time, process, a per-process
-// sequence and a random part (tills on other machines may share the folder).
-std::string NewStockChangeKey() {
-  static std::mutex mutex;
-  static unsigned long long sequence = 0;
-  static const unsigned long long salt = [] {
-    std::random_device device;
-    return (static_cast<unsigned long long>(device()) << 32) ^ device();
-  }();
-  unsigned long long seq;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    seq = ++sequence;
-  }
-  char key[96];
-  std::snprintf(key, sizeof key, "%lld-%d-%llu-%llx", static_cast<long long>(CurrentClock().Now()),
-                static_cast<int>(getpid()), seq, salt & 0xffffffffffffULL);
-  return key;
-}
-
-// The markers of new sales whose stock queue is being written, in a folder
-// of their own: a start finds them without reading the sales' folder, and
-// with none there it reads an empty folder.
-std::string StockMarkerFolder(const Business& folder) {
-  return folder.transactions_path() + "/.followups";
-}
-
-std::string StockMarkerPath(const Business& folder, const std::string& code) {
-  std::string path = RecordPath(StockMarkerFolder(folder), code);
-  if (path.empty()) return "";
-  path.replace(path.size() - 4, 4, ".stock");
-  return path;
-}
-
-// Stock-queue keys of a new sale: fixed, so completing its queue after a kill
-// writes only what is missing.
-std::string StockKeysOf(const std::string& code) { return "sale-" + code; }
 
 // What the stored payments settled: tendered less change, plus the cash
 // rounding written off (RoundingAmt is negative when the customer paid less),
@@ -251,6 +60,8 @@ Money KeptByStoredPayments(const Record& record) {
 }
 
 }  // namespace
+
+bool IsKeptLine(const SaleLine& line) { return !line.code.empty() || !line.description.empty(); }
 
 void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSettings& taxes,
                             int currency_digits, std::time_t now,
@@ -468,14 +279,8 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
       if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
         return false;
       }
-      std::string path = StockMarkerPath(folder, candidate);
-      if (path.empty()) return false;
       // Held locked until the queue is written, so a start meanwhile leaves it be.
-      marker = OpenShared(path, FileAccess::kCreateNew, 0);
-      if (!marker.valid() && MakeSharedDirs(StockMarkerFolder(folder))) {
-        marker = OpenShared(path, FileAccess::kCreateNew, 0);
-      }
-      if (marker.valid()) marker_path = path;
+      marker = CreateFollowUpMarker(folder, candidate, &marker_path);
       return true;
     });
     if (code.empty()) {
@@ -494,23 +299,8 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   // The stock queue and the usage dates follow the sale in one batch: a new
   // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
   // a payment completed in place at once (it has no marker).
-  auto follow_up = [folder, sold = QuantitiesOf(paid), before,
-                    keys = in_place ? std::string() : StockKeysOf(code), date = StampOf(now).date,
-                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path,
-                    code]() mutable {
-    if (WriteSaleFollowUp(folder, sold, before, keys, date)) {
-      if (!marker_path.empty()) unlink(marker_path.c_str());
-    } else {
-      LogStockQueueFailure(code, !marker_path.empty());
-    }
-    marker->Close();
-    WakeStockQueue();
-  };
-  if (in_place) {
-    follow_up();
-  } else {
-    FollowUps().Post(std::move(follow_up));
-  }
+  FollowUpPaidSale(folder, !in_place, QuantitiesOf(paid), before, code, StampOf(now).date,
+                   std::move(marker), marker_path);
 
   sale = std::move(paid);
   sale.code = code;
@@ -531,47 +321,6 @@ void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool
       (refund ? "Do not pay the refund out again." : "Do not take the payment again.") +
       " Have the disk checked; the activity log names the files.";
   prompter.Tell("Disk Warning", text, PromptIcon::kWarning);
-}
-
-void FinishSaleFollowUps() { FollowUps().Drain(); }
-
-int CompleteInterruptedSales(const Business& folder) {
-  const std::string& table = folder.transactions_path();
-  std::vector<std::string> codes;
-  if (DIR* dir = opendir(StockMarkerFolder(folder).c_str())) {
-    while (struct dirent* entry = readdir(dir)) {
-      std::string_view name = entry->d_name;
-      constexpr std::string_view kSuffix = ".stock";
-      if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
-        codes.emplace_back(name.substr(0, name.size() - kSuffix.size()));
-      }
-    }
-    closedir(dir);
-  }
-  int completed = 0;
-  for (const std::string& code : codes) {
-    std::string path = StockMarkerPath(folder, code);
-    if (path.empty()) continue;
-    // A till still writing this sale's queue holds the marker's lock.
-    FileHandle marker = OpenShared(path, FileAccess::kUpdate, 0);
-    if (!marker.valid()) continue;
-    Record record;
-    if (record.Open(table, code)) {
-      TaxSettings taxes = LoadTaxSettings(folder.path());
-      Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
-      NoteRecordChanged(table, code);  // its line may have been lost with the power
-      if (!WriteSaleFollowUp(folder, QuantitiesOf(sale), {}, StockKeysOf(code), sale.date)) {
-        continue;
-      }
-      WriteLog("Stock changes of sale " + code + " completed after an interruption.");
-      ++completed;
-    } else if (Record::Exists(table, code)) {
-      continue;  // there but unreadable now: the next start tries again
-    }
-    unlink(path.c_str());
-  }
-  if (completed > 0) WakeStockQueue();
-  return completed;
 }
 
 bool SaveAsDraft(const Business& folder, Transaction& sale) {
@@ -810,36 +559,6 @@ bool DeleteTransaction(const Business& folder, const std::string& code, Prompter
   }
   journal.Commit();
   return true;
-}
-
-void QueueStockChanges(const Business& folder, const Record& record, bool negate) {
-  StockChanges changes;
-  int count = GetItemCount(record);
-  for (int i = 0; i < count; ++i) {
-    std::string code = GetItemCode(record, i);
-    if (code.empty()) continue;
-    double quantity = GetItemQty(record, i);
-    changes.emplace_back(code, negate ? -quantity : quantity);
-  }
-  WriteStockChanges(folder, changes);
-  if (!changes.empty()) WakeStockQueue();
-}
-
-bool QueueStockChange(const Business& folder, const std::string& code, double change) {
-  bool ok = WriteStockChanges(folder, {{code, change}});
-  WakeStockQueue();
-  return ok;
-}
-
-void SetStockQueueWaker(std::function<void()> waker) {
-  std::lock_guard<std::mutex> lock(WakerMutex());
-  Waker() = std::move(waker);
-}
-
-bool InventoryLinkEnabled(const std::string& folder) {
-  Record options(OptionsRecordCipherKey());
-  if (!options.Open(TablePath(folder, kMiscTable), kOptionsRecord)) return false;
-  return options.GetInt(kLinkClientEnabledField, 0) == 1;
 }
 
 }  // namespace zentil

@@ -32,6 +32,10 @@ void WriteTransactionFields(Record& record, const Transaction& sale, const TaxSe
                             int currency_digits, std::time_t now,
                             const std::vector<Payment>& new_payments);
 
+// Whether a line of the sale on screen is kept when stored (it has a code or
+// a description).
+bool IsKeptLine(const SaleLine& line);
+
 // Rebuilds a sale from a stored record (code = the record's key).
 Transaction ReadTransaction(const Record& record, const TaxSettings& taxes, int currency_digits);
 
@@ -43,7 +47,7 @@ void RecomputeSaleTotals(const Business& folder, Transaction& sale, bool changea
 // that carried a draft code or was opened from a draft; that draft record is
 // then deleted), Status 1, the
 // payments, change and rounding, stock changes for what was sold and LastUsed
-// of the catalogue items (those two a moment later, see FinishSaleFollowUps).
+// of the catalogue items (those two a moment later, see sales/sale_follow_up.h).
 // Returns whether the sale was stored; when not, the
 // sale is left as it was and nothing of it was written.
 bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment);
@@ -53,15 +57,6 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
 // platform/shared_file.h): it is stored, so the money must not be taken or
 // paid out again. `refund` picks the refund's words.
 void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool refund);
-
-// Waits until the stock queue and usage dates of every sale this process
-// paid are written (they follow the sale on a thread of their own); called
-// before the program ends and by whoever reads them right after a sale.
-void FinishSaleFollowUps();
-
-// Completes the stock queue and usage dates of sales a kill interrupted after
-// they were stored (at start-up and in zentilctl). Returns how many.
-int CompleteInterruptedSales(const Business& folder);
 
 // Saves a new sale as a draft under a new draft code (then deleting the draft
 // it was opened from), or rewrites the draft record of a sale with Status 2.
@@ -115,20 +110,6 @@ std::string TurnDraftIntoSale(const Business& folder, const std::string& draft_c
 // (refund). False when neither a record nor a draft of that code existed.
 bool DeleteTransaction(const Business& folder, const std::string& code, Prompter* owner,
                        bool is_refund);
-
-// Stock changes are queued only while the inventory link client is on; with
-// it off these write nothing.
-// One SyncItems record per line of `record` with the line's quantity (negated
-// when asked).
-void QueueStockChanges(const Business& folder, const Record& record, bool negate);
-// One SyncItems record: Name = code, Qty = change. Wakes the link worker.
-bool QueueStockChange(const Business& folder, const std::string& code, double change);
-// Called after stock changes were queued (the inventory link worker's wake
-// signal). Set at start-up; nullptr removes it.
-void SetStockQueueWaker(std::function<void()> waker);
-
-// The inventory link client is on (ClientEnabled in Misc/Options).
-bool InventoryLinkEnabled(const std::string& folder);
 
 }  // namespace zentil
 

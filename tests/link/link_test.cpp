@@ -38,6 +38,7 @@
 #include "store/table.h"
 #include "support/program_run.h"
 #include "support/test_env.h"
+#include "sales/stock_queue.h"
 
 namespace zentil {
 namespace {

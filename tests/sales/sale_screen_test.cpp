@@ -17,6 +17,7 @@
 #include "platform/utf16.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
@@ -572,6 +573,16 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   EXPECT_EQ(change.GetDouble("Qty"), -1);
   EXPECT_EQ(CompleteInterruptedSales(*folder_), 0);
   EXPECT_EQ(Keys(sync).size(), 1u);
+
+  // A marker an older version left among the sales is found once after the
+  // upgrade, and the sale's queue completed.
+  std::filesystem::remove_all(sync);
+  std::filesystem::remove_all(folder_->transactions_path() + "/.followups");
+  testing::WriteFile(folder_->transactions_path() + "/10000.stock", "");
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 1);
+  EXPECT_EQ(Keys(sync).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/10000.stock"));
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 0);
 }
 
 TEST_F(PaidSaleSafetyTest, AmountsThatWouldOverflowAreRefusedAtTheirField) {

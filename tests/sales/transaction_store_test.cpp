@@ -19,6 +19,7 @@
 #include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
+#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

@@ -27,6 +27,7 @@
 #include "ui/people/logon_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/socket_listener.h"
+#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {
