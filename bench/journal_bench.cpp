@@ -15,10 +15,10 @@
 #include "journal/journal_verify.h"
 #include "money/business.h"
 #include "platform/shared_file.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_store.h"
 #include "store/append_log.h"
 #include "store/record.h"
-#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

@@ -39,13 +39,13 @@
 #include "link/link_settings.h"
 #include "money/business.h"
 #include "platform/shared_file.h"
+#include "sales/stock_queue.h"
 #include "sales/transaction_store.h"
 #include "shop_folder.h"
 #include "store/field_codec.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
-#include "sales/stock_queue.h"
 
 namespace zentil {
 namespace {

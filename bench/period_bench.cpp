@@ -22,6 +22,7 @@
 #include "platform/shared_file.h"
 #include "reports/report.h"
 #include "sales/payment.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_list.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
@@ -31,7 +32,6 @@
 #include "store/record_enumerator.h"
 #include "store/table.h"
 #include "today/day_summary.h"
-#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

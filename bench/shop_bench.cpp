@@ -27,6 +27,7 @@
 #include "platform/shared_file.h"
 #include "platform/text.h"
 #include "sales/numbering.h"
+#include "sales/sale_follow_up.h"
 #include "sales/sale_screen.h"
 #include "sales/totals.h"
 #include "sales/transaction_record.h"
@@ -35,7 +36,6 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
-#include "sales/sale_follow_up.h"
 
 namespace zentil::bench {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_store.h"
 #include "shell/startup.h"
-#include "sales/sale_follow_up.h"
 
 extern char** environ;
 

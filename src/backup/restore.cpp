@@ -12,10 +12,10 @@
 
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
-#include "sales/sale_follow_up.h"
 
 extern char** environ;
 

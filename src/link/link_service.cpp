@@ -2,9 +2,9 @@
 
 #include "link/link_settings.h"
 #include "log/activity_log.h"
+#include "sales/stock_queue.h"
 #include "sales/transaction_store.h"
 #include "store/table.h"
-#include "sales/stock_queue.h"
 
 namespace zentil {
 

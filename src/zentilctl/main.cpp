@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ctl/ctl_commands.h"
-#include "sales/transaction_store.h"
 #include "sales/sale_follow_up.h"
+#include "sales/transaction_store.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

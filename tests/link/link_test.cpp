@@ -32,13 +32,13 @@
 #include "money/business.h"
 #include "money/currency_format.h"
 #include "money/number_format.h"
+#include "sales/stock_queue.h"
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/program_run.h"
 #include "support/test_env.h"
-#include "sales/stock_queue.h"
 
 namespace zentil {
 namespace {

@@ -14,12 +14,12 @@
 #include "money/tax_settings.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_options.h"
 #include "sales/transaction_record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
 #include "support/test_env.h"
-#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {

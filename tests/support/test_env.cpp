@@ -8,8 +8,8 @@
 
 #include "log/activity_log.h"
 #include "platform/shared_file.h"
-#include "sales/transaction_store.h"
 #include "sales/sale_follow_up.h"
+#include "sales/transaction_store.h"
 
 namespace zentil::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "mail/mail_send.h"
 #include "people/administrator_account.h"
 #include "people/staff.h"
+#include "sales/sale_follow_up.h"
 #include "sales/transaction_store.h"
 #include "shell/command_line.h"
 #include "shell/local_socket.h"
@@ -27,7 +28,6 @@
 #include "ui/people/logon_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/socket_listener.h"
-#include "sales/sale_follow_up.h"
 
 namespace zentil {
 namespace {
