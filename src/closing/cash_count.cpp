@@ -35,7 +35,8 @@ std::vector<Money> LoadDenominations(const std::string& folder, int currency_dig
                             (comma == std::string::npos ? text.size() : comma) - from);
       long long value = 0;
       auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-      if (error != std::errc() || end != part.data() + part.size() || value <= 0) {
+      if (error != std::errc() || end != part.data() + part.size() || value <= 0 ||
+          value > kMaxParsedMoney) {
         list.clear();
         break;
       }
@@ -53,7 +54,13 @@ std::vector<Money> LoadDenominations(const std::string& folder, int currency_dig
 
 Money CountedTotal(const CashCount& count) {
   Money total = 0;
-  for (const auto& [denomination, pieces] : count) total += denomination * pieces;
+  for (const auto& [denomination, pieces] : count) {
+    if (denomination <= 0 || pieces <= 0) continue;
+    const Money product = denomination > kMaxParsedMoney || pieces > kMaxCountedPieces
+                              ? kMaxParsedMoney * kMaxCountedPieces
+                              : denomination * pieces;
+    total = AddSaturating(total, product);
+  }
   return total;
 }
 
@@ -70,7 +77,8 @@ std::optional<std::pair<Money, int>> ParseCountedPieces(const CurrencyFormat& fo
   int pieces = 0;
   auto [end, error] =
       std::from_chars(pieces_text.data(), pieces_text.data() + pieces_text.size(), pieces);
-  if (error != std::errc() || end != pieces_text.data() + pieces_text.size() || pieces < 0) {
+  if (error != std::errc() || end != pieces_text.data() + pieces_text.size() || pieces < 0 ||
+      pieces > kMaxCountedPieces) {
     return std::nullopt;
   }
   return std::make_pair(denomination, pieces);

@@ -19,16 +19,21 @@ inline constexpr char kDenominationsField[] = "Denominations";  // minor units, 
 
 // The 1-2-5 series from the largest note down to one minor unit.
 std::vector<Money> DefaultDenominations(int currency_digits);
-// The business's list, largest first; the default when not set or unreadable.
+// The business's list, largest first; the default when not set, unreadable or
+// holding an amount above kMaxParsedMoney.
 std::vector<Money> LoadDenominations(const std::string& folder, int currency_digits);
 
-// Pieces counted per denomination.
+// The most pieces of one denomination a count takes (the window's boxes stop
+// there too); with denominations at most kMaxParsedMoney a product fits.
+inline constexpr int kMaxCountedPieces = 99999;
+
+// Pieces counted per denomination. The total saturates rather than wraps.
 using CashCount = std::vector<std::pair<Money, int>>;
 Money CountedTotal(const CashCount& count);
 
 // Parses "DENOMINATION=PIECES" with the denomination as money text ("20.00",
 // "0.05"); nullopt when it is not one of `denominations` or pieces is not a
-// whole number from 0.
+// whole number from 0 to kMaxCountedPieces.
 std::optional<std::pair<Money, int>> ParseCountedPieces(const CurrencyFormat& format,
                                                         const std::vector<Money>& denominations,
                                                         const std::string& text);

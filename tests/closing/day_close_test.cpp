@@ -184,6 +184,17 @@ TEST_F(DayCloseTest, DenominationsFollowTheCurrencyDigitsOrTheSetting) {
   EXPECT_FALSE(ParseCountedPieces(folder().currency(), set, "0.50=4"));  // not a coin here
   EXPECT_FALSE(ParseCountedPieces(folder().currency(), set, "1.00=-1"));
   EXPECT_FALSE(ParseCountedPieces(folder().currency(), set, "1.00"));
+  // Counts a person or a file can make as large as they like stay bounded.
+  EXPECT_FALSE(ParseCountedPieces(folder().currency(), set, "1.00=100000"));
+  EXPECT_FALSE(ParseCountedPieces(folder().currency(), set, "1.00=99999999999"));
+  EXPECT_EQ(CountedTotal({{5000, kMaxCountedPieces}, {25, 2}}), 5000LL * kMaxCountedPieces + 50);
+  EXPECT_EQ(
+      CountedTotal({{kMaxParsedMoney, kMaxCountedPieces}, {kMaxParsedMoney, kMaxCountedPieces}}),
+      2 * kMaxParsedMoney * kMaxCountedPieces);
+  EXPECT_GT(CountedTotal({{INT64_MAX, 2147483647}, {INT64_MAX, 2147483647}}), 0);
+  closing.SetText(kDenominationsField, "9223372036854775807,100");
+  ASSERT_TRUE(closing.Flush());
+  EXPECT_EQ(LoadDenominations(data_folder(), 2), DefaultDenominations(2));
 }
 
 TEST_F(DayCloseTest, DrawerEventsKickTheDrawerAndPrintASlipOnARollPrinter) {

@@ -14,22 +14,13 @@
 #include "printers/escpos_settings.h"
 #include "ui/common/qt_text.h"
 #include "ui/receipts/receipt_printer_jobs.h"
+#include "ui/reports/background_task.h"
 
 namespace zentil {
 namespace {
 
 constexpr char kTitle[] = "Close Day";
 constexpr int kDenominationRows = 7;
-
-// The last line a mail send showed, for the message box after it.
-class LastLineProgress : public MailProgress {
- public:
-  void Show(const std::string& text) override { last_ = text; }
-  const std::string& last() const { return last_; }
-
- private:
-  std::string last_;
-};
 
 }  // namespace
 
@@ -51,7 +42,7 @@ CloseDayDialog::CloseDayDialog(const Business& folder, std::string administrator
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* pieces = new QSpinBox(count_box);
     pieces->setObjectName(Q("Pieces" + std::to_string(denominations_[i])));
-    pieces->setRange(0, 99999);
+    pieces->setRange(0, kMaxCountedPieces);
     connect(pieces, &QSpinBox::valueChanged, this, &CloseDayDialog::UpdateCount);
     grid->addWidget(caption, row, column);
     grid->addWidget(pieces, row, column + 1);
@@ -116,12 +107,13 @@ CloseDayDialog::CloseDayDialog(const Business& folder, std::string administrator
     QString to =
         QInputDialog::getText(this, "E-mail", "Send the report to:", QLineEdit::Normal, "", &ok);
     if (!ok || to.trimmed().isEmpty() || !report_) return;
-    LastLineProgress progress;
-    if (EmailClosing(folder_, *report_, S(to.trimmed()), progress) == 0) {
-      QMessageBox::information(this, kTitle, "The report was sent.");
-    } else {
-      QMessageBox::warning(this, kTitle, Q(progress.last()));
-    }
+    const std::string addresses = S(to.trimmed());
+    // Sent on a worker with its progress shown, so the window never freezes;
+    // the last line (sent, or why not) stays until the user closes it.
+    RunInBackground(
+        this, "Sending Email", "Preparing message",
+        [&](MailProgress& progress) { EmailClosing(folder_, *report_, addresses, progress); },
+        true);
   });
   auto* outputs = new QHBoxLayout;
   outputs->addWidget(print_button_);
