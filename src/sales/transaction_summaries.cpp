@@ -144,8 +144,23 @@ bool ParseEntryLine(std::string_view line, Entry* entry) {
   return true;
 }
 
+// Opens a file of the cache in the shared table folder: never through a link
+// (another user of the folder could plant one pointing anywhere), and only a
+// regular file (a pipe would stall). -1 otherwise.
+int OpenCacheFile(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0660);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool ReadWhole(const std::string& path, std::string* text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenCacheFile(path, O_RDONLY);
   if (fd < 0) return false;
   bool ok = ReadAll(fd, text);
   close(fd);
@@ -191,7 +206,7 @@ class TableCache {
     if (dir_fd_ < 0) return false;
     if (MakeSharedDirs(folder_)) {
       const std::string lock_path = folder_ + "/lock";
-      lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+      lock_fd_ = OpenCacheFile(lock_path, O_RDWR | O_CREAT);
       if (lock_fd_ >= 0) fchmod(lock_fd_, 0660);
       struct flock lock = {};
       lock.l_type = F_WRLCK;
@@ -366,7 +381,7 @@ class TableCache {
   // Adds lines to a month file; a later line of a key wins over an earlier.
   void AppendBucket(const std::string& name, const std::vector<Entry>& entries) const {
     if (entries.empty()) return;
-    int fd = open(Path(name).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+    int fd = OpenCacheFile(Path(name), O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) return;
     fchmod(fd, 0660);
     std::string text;
@@ -466,7 +481,7 @@ class TableCache {
   void FullCheck(const std::string& log_path, const struct stat& table_st) {
     // The log exists before the walk, so every change made after the walk
     // looked at a file has its line past the offset taken here.
-    int log_fd = open(log_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    int log_fd = OpenCacheFile(log_path, O_RDWR | O_CREAT);
     if (log_fd < 0) return;
     fchmod(log_fd, 0660);
     struct stat log_st;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <tuple>
 
@@ -186,6 +187,24 @@ TEST_F(TransactionSummariesTest, ASaleMovedToAnotherMonthIsFoundThere) {
   Store(sales, "10001", "2025-01-20", 300, "1");
   EXPECT_EQ(FromCache(SummaryDays{20250101, 20250131}), FullWalk(SummaryDays{20250101, 20250131}));
   EXPECT_TRUE(FromCache(SummaryDays{20250201, 20250228}).empty());
+}
+
+// Another user of the shared folder plants links among the cache files: the
+// cache never writes through them, and its answers stay those of a full walk.
+TEST_F(TransactionSummariesTest, LinksPlantedInTheCacheFolderAreNotFollowed) {
+  const std::string sales = table();
+  Store(sales, "10000", "2025-03-15", 100, "1");
+  ExpectEqualToFullWalk("built");
+  const std::string outside = root() + "/outside.txt";
+  testing::WriteFile(outside, "keep me\n");
+  for (const auto& entry : std::filesystem::directory_iterator(sales + "/.summaries")) {
+    const std::string path = entry.path().string();
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0);
+  }
+  Store(sales, "10001", "2025-03-16", 200, "1");
+  ExpectEqualToFullWalk("with links planted");
+  EXPECT_EQ(testing::ReadFile(outside), "keep me\n");
 }
 
 }  // namespace
