@@ -163,10 +163,11 @@ void BM_StartupInterruptedSales(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupInterruptedSales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A paid 20-line sale of items not yet sold today, the whole of it: the sale
-// record, its stock queue and the 20 usage dates (FinishSaleFollowUps waits
-// for the follow-up thread).
-void BM_PaidSaleWithFollowUps(benchmark::State& state) {
+// A paid 20-line sale of items not yet sold today. The whole of it: the sale
+// record, its journal entry, its stock queue and the 20 usage dates
+// (FinishSaleFollowUps waits for the follow-up thread). The cashier's wait:
+// the same sale until SavePaidSale returns, the follow-up drained untimed.
+void PaidSales(benchmark::State& state, bool whole) {
   SetDurableWrites(true);
   Business folder(Shop());
   // Items no earlier run sold today, so every line writes its usage date.
@@ -198,10 +199,15 @@ void BM_PaidSaleWithFollowUps(benchmark::State& state) {
     payment.payments.push_back({"Cash", "", 1000000, ""});
     state.ResumeTiming();
     if (!SavePaidSale(folder, sale, payment)) state.SkipWithError("save failed");
+    if (!whole) state.PauseTiming();
     FinishSaleFollowUps();
+    if (!whole) state.ResumeTiming();
   }
 }
+void BM_PaidSaleWithFollowUps(benchmark::State& state) { PaidSales(state, true); }
 BENCHMARK(BM_PaidSaleWithFollowUps)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+void BM_PaidSaleCashiersWait(benchmark::State& state) { PaidSales(state, false); }
+BENCHMARK(BM_PaidSaleCashiersWait)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 
 // Its floor: one durable small-file write of a sale's size (write, fdatasync,
 // rename, fsync of the folder).
@@ -223,6 +229,38 @@ void BM_OneDurableWrite(benchmark::State& state) {
   unlink((directory + "/.floor").c_str());
 }
 BENCHMARK(BM_OneDurableWrite)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+// The floor of the cashier's wait with the journal: that write and one
+// durable append of an entry's size (write, fdatasync).
+void BM_OneDurableWriteAndAppend(benchmark::State& state) {
+  const std::string directory = SalesTable();
+  const std::string bytes(2600, 'x');
+  const std::string entry(256, 'j');
+  const int log =
+      open((directory + "/.floor.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  for (auto _ : state) {
+    const std::string temp = directory + "/.floor.tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0 || fdatasync(fd) != 0) {
+      state.SkipWithError("write failed");
+    }
+    close(fd);
+    rename(temp.c_str(), (directory + "/.floor").c_str());
+    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(dir);
+    close(dir);
+    if (write(log, entry.data(), entry.size()) < 0 || fdatasync(log) != 0) {
+      state.SkipWithError("append failed");
+    }
+  }
+  close(log);
+  unlink((directory + "/.floor").c_str());
+  unlink((directory + "/.floor.log").c_str());
+}
+BENCHMARK(BM_OneDurableWriteAndAppend)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3);
 
 }  // namespace
 }  // namespace zentil

@@ -199,11 +199,15 @@ bool PendingJournalEntry::Begin(const std::string& folder, const std::string& ta
   return true;
 }
 
-bool PendingJournalEntry::Commit() {
+bool PendingJournalEntry::Commit(std::optional<std::string_view> stored) {
   if (!begun_) return false;
   begun_ = false;
-  entry_.file_sha256 =
-      IsDeleteEvent(entry_.event) ? "" : RecordFileSha256(folder_, table_, entry_.code);
+  if (IsDeleteEvent(entry_.event)) {
+    entry_.file_sha256.clear();
+  } else {
+    entry_.file_sha256 =
+        stored ? Sha256Hex(*stored) : RecordFileSha256(folder_, table_, entry_.code);
+  }
   if (!AppendJournalEntry(folder_, entry_)) {
     marker_.Close();
     marker_path_.clear();

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/journal_entry.h"
@@ -65,8 +66,10 @@ class PendingJournalEntry {
   // False when no marker could be left; Commit still appends the entry.
   bool Begin(const std::string& folder, const std::string& table, JournalEntry entry);
   // The record change is done: appends the entry. False when the append
-  // failed (the marker stays for the next start).
-  bool Commit();
+  // failed (the marker stays for the next start). `stored` is the record
+  // file's bytes when the caller wrote them whole itself, so they need not
+  // be read back; otherwise the file is read.
+  bool Commit(std::optional<std::string_view> stored = std::nullopt);
   // The record change did not happen: the marker goes.
   void Abandon();
 

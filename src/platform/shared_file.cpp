@@ -1,9 +1,11 @@
 #include "platform/shared_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -417,12 +419,43 @@ namespace {
 // made before it: the journal of ext4 and the log of XFS are written in
 // order, so a commit for one file carries the sizes and names of all files
 // changed earlier. Other file systems are synced whole.
+// ext4 made without a journal writes each file's inode on its own, so there
+// a commit carries nothing of the other files: it has a journal when the
+// kernel lists one for its block device under /proc/fs/jbd2 ("<device>-<inode>").
+bool Ext4HasJournal(dev_t device) {
+  static std::mutex mutex;
+  static std::vector<std::pair<dev_t, bool>> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [dev, journal] : known) {
+    if (dev == device) return journal;
+  }
+  bool journal = false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(device), minor(device));
+  char target[4096];
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length > 0) {
+    target[length] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    const std::string name = std::string(slash != nullptr ? slash + 1 : target) + "-";
+    if (DIR* dir = opendir("/proc/fs/jbd2")) {
+      while (struct dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, name.c_str(), name.size()) == 0) journal = true;
+      }
+      closedir(dir);
+    }
+  }
+  known.emplace_back(device, journal);
+  return journal;
+}
+
 bool CommitsInOrder(int fd) {
   struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
+  struct stat st;
+  if (fstatfs(fd, &fs) != 0 || fstat(fd, &st) != 0) return false;
   constexpr long kExt4 = 0xEF53;
   constexpr long kXfs = 0x58465342;
-  return fs.f_type == kExt4 || fs.f_type == kXfs;
+  return fs.f_type == kXfs || (fs.f_type == kExt4 && Ext4HasJournal(st.st_dev));
 }
 
 // Makes `paths` last with one wait for the disk: the write-out of every file

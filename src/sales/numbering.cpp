@@ -40,6 +40,7 @@ std::string WithCounter(const Business& folder, const char* field, int default_v
       // A failed counter write is harmless: the next claim skips the code.
       ReplaceFileContents(path, EncodeFields(settings.raw_fields()), false);
     }
+    lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
     return code;
   }
   return "";

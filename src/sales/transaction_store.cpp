@@ -289,7 +289,12 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
       return false;
     }
   }
-  journal.Commit();
+  // A new sale's file holds exactly the fields it was created with.
+  if (in_place) {
+    journal.Commit();
+  } else {
+    journal.Commit(EncodeFields(record.raw_fields()));
+  }
   record.Discard();
   for (const std::string& draft : {draft_code, sale.opened_draft}) {
     if (!draft.empty() && IsValidKey(draft)) Record::Remove(folder.drafts_path(), draft);

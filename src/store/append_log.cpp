@@ -13,6 +13,7 @@ namespace {
 
 // How far back from the end a last line is looked for; lines are short.
 constexpr long long kTailWindow = 65536;
+constexpr long long kFirstWindow = 4096;
 
 long long FileSize(int fd) {
   struct stat st;
@@ -66,14 +67,23 @@ AppendResult AppendLog::AppendAfter(
     return result;
   }
   bool created = size == 0;
-  // The tail: everything after the last '\n' is a torn line.
+  // The tail: everything after the last '\n' is a torn line. A small window
+  // holds the last whole line nearly always; the large one is read only
+  // when it does not.
   std::string tail;
-  long long start = size > kTailWindow ? size - kTailWindow : 0;
-  if (!ReadAt(file.fd(), start, size - start, &tail)) {
-    result.error = errno == 0 ? EIO : errno;
-    return result;
+  long long start = 0;
+  std::string::size_type end = std::string::npos;
+  for (long long window : {kFirstWindow, kTailWindow}) {
+    start = size > window ? size - window : 0;
+    if (!ReadAt(file.fd(), start, size - start, &tail)) {
+      result.error = errno == 0 ? EIO : errno;
+      return result;
+    }
+    end = tail.rfind('\n');
+    const bool last_line_whole = start == 0 || (end != std::string::npos && end > 0 &&
+                                                tail.rfind('\n', end - 1) != std::string::npos);
+    if (last_line_whole) break;
   }
-  std::string::size_type end = tail.rfind('\n');
   long long whole = end == std::string::npos ? start : start + static_cast<long long>(end) + 1;
   if (whole < size) {
     if (end == std::string::npos && start > 0) {

@@ -53,20 +53,25 @@ TEST_F(AppendLogTest, ReadersGoOnFromTheirOffsetAndSeeOnlyWholeLines) {
 }
 
 TEST_F(AppendLogTest, ATornLastLineIsCutBeforeTheNextAppendWhichSeesTheLastWholeLine) {
-  AppendLog log(LogPath());
-  ASSERT_TRUE(log.Append("1 first\n2 second\n", true).ok);
-  { std::ofstream(LogPath(), std::ios::app) << "3 half-writ"; }
-  std::string seen;
-  AppendResult result = log.AppendAfter(
-      [&](std::string_view last) {
-        seen = std::string(last);
-        return std::string("3 third\n");
-      },
-      true);
-  ASSERT_TRUE(result.ok);
-  EXPECT_TRUE(result.cut_torn_tail);
-  EXPECT_EQ(seen, "2 second");
-  EXPECT_EQ(ReadAllLines(), (std::vector<std::string>{"1 first", "2 second", "3 third"}));
+  // Short lines, and a last line longer than the first tail read.
+  for (const std::string& second : {std::string("2 second"), "2 " + std::string(6000, 'x')}) {
+    SCOPED_TRACE(second.size());
+    unlink(LogPath().c_str());
+    AppendLog log(LogPath());
+    ASSERT_TRUE(log.Append("1 first\n" + second + "\n", true).ok);
+    { std::ofstream(LogPath(), std::ios::app) << "3 half-writ"; }
+    std::string seen;
+    AppendResult result = log.AppendAfter(
+        [&](std::string_view last) {
+          seen = std::string(last);
+          return std::string("3 third\n");
+        },
+        true);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.cut_torn_tail);
+    EXPECT_EQ(seen, second);
+    EXPECT_EQ(ReadAllLines(), (std::vector<std::string>{"1 first", second, "3 third"}));
+  }
 }
 
 TEST_F(AppendLogTest, ProcessesAppendingAtOnceMakeOneUnbrokenSequence) {
