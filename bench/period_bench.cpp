@@ -198,7 +198,7 @@ void PaidSales(benchmark::State& state, bool whole) {
     PaymentOutcome payment;
     payment.payments.push_back({"Cash", "", 1000000, ""});
     state.ResumeTiming();
-    if (!SavePaidSale(folder, sale, payment)) state.SkipWithError("save failed");
+    if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
     if (!whole) state.PauseTiming();
     FinishSaleFollowUps();
     if (!whole) state.ResumeTiming();

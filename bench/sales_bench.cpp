@@ -58,7 +58,7 @@ void BM_RecordPaidSale20Lines(benchmark::State& state) {
   payment.payments.push_back({"Cash", "", 100000, ""});
   for (auto _ : state) {
     Transaction sale = SaleOf(20);
-    if (!SavePaidSale(folder, sale, payment)) state.SkipWithError("save failed");
+    if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
   }
   std::filesystem::remove_all(root);
 }

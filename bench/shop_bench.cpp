@@ -412,7 +412,7 @@ void BM_PayAndStore20Lines(benchmark::State& state) {
     Transaction first = SaleOf20(false);  // marks them sold today
     PaymentOutcome payment;
     payment.payments.push_back({"Cash", "", 1000000, ""});
-    SavePaidSale(folder, first, payment);
+    (void)SavePaidSale(folder, first, payment);
   }
   std::unique_ptr<DiskHog> hog;
   if (state.range(1) != 0) {
@@ -428,7 +428,7 @@ void BM_PayAndStore20Lines(benchmark::State& state) {
     PaymentOutcome payment;
     payment.payments.push_back({"Cash", "", 1000000, ""});
     state.ResumeTiming();
-    if (!SavePaidSale(folder, sale, payment)) state.SkipWithError("save failed");
+    if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_PayAndStore20Lines)

@@ -136,7 +136,7 @@ bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64
   Record settings;
   OpenTransactionSettings(folder, settings);
   settings.SetInt(kNumberField, kDefaultSaleNumber + size.sales);
-  return settings.Flush();
+  return settings.Flush().ok();
 }
 
 }  // namespace

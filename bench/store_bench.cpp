@@ -129,7 +129,7 @@ void BM_SaveOneRecord(benchmark::State& state) {
     Record record;
     record.Open(directory, "10001");
     record.SetInt("Item1Description", ++round);
-    if (!record.Flush()) state.SkipWithError("save failed");
+    if (!record.Flush().ok()) state.SkipWithError("save failed");
   }
   SetDurableWrites(true);
 }

@@ -80,7 +80,7 @@ bool MarkNewBusinessTodo(const std::string& folder) {
   company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
   company.SetText(kTodoStaffField, "");
   company.SetText(kTodoOptionField, "");
-  return company.Flush();
+  return company.Flush().ok();
 }
 
 bool DiscardBusinessFolder(const std::string& primary, const std::string& folder) {

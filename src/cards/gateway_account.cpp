@@ -127,7 +127,7 @@ bool SaveGatewayAccount(const std::string& folder, const GatewayAccount& account
       record.SetSecureText(GatewayFieldName(i), account.data[i]);
     }
   }
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 std::string AccountParameterText(const GatewayAccount& account) {

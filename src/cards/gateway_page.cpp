@@ -40,7 +40,7 @@ PageSaveResult SaveCardGatewayPage(const std::string& folder, const CardGatewayP
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   options.SetText(kPayMethodOptionField, form.gateway ? GatewayName(*form.gateway) : "");
   options.SetInt(kChargeCardField, form.charge_card ? 1 : 0);
-  result.saved = options.Flush();
+  result.saved = options.Flush().ok();
   return result;
 }
 

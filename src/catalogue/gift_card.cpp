@@ -89,7 +89,7 @@ bool IssueGiftCard(const std::string& folder, const std::string& code, Money amo
   record.SetInt64(kGiftCardInitialAmountField, amount);
   record.SetInt64(kGiftCardAvailableAmountField, amount);
   record.SetText(kGiftCardDeletedField, "0");
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 bool SpendGiftCard(const std::string& folder, const std::string& code, Money amount,
@@ -124,7 +124,7 @@ bool DeleteGiftCard(const std::string& folder, const std::string& code) {
   Record record;
   if (!OpenLive(folder, code, record)) return false;
   record.SetText(kGiftCardDeletedField, "1");
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 GiftCardPaymentResult ApplyGiftCardPayment(const std::string& folder, const std::string& code,

@@ -228,7 +228,7 @@ bool MarkItemUsed(const std::string& folder, const std::string& code, const std:
   Record record;
   if (!record.Open(ItemsTablePath(folder), code)) return false;
   record.SetText(kItemLastUsedField, date);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 void MarkItemsUsed(const std::string& folder, std::vector<std::string> codes,

@@ -66,7 +66,7 @@ bool SetItemTaxFromList(const std::string& folder, const std::string& code, int 
   if (!record.Open(ItemsTablePath(folder), code)) return false;
   bool coupon = record.GetInt(kItemTypeField, kItemTypeItem) == kItemTypeCoupon;
   record.SetInt(kItemTaxRateField, coupon ? box_index - 1 : box_index);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 std::vector<std::string> DeleteItems(const std::string& folder,

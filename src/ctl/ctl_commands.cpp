@@ -217,7 +217,7 @@ int Set(const Io& io, const std::string& folder_path, const std::vector<std::str
   Record record(CipherKeyFor(table, key));
   record.OpenOrNew(TablePath(folder.path(), table), key);
   for (const auto& [name, value] : changes) record.SetText(name, value);
-  if (!record.Flush()) return Fail(io, "could not save \"" + key + "\" in table " + table);
+  if (!record.Flush().ok()) return Fail(io, "could not save \"" + key + "\" in table " + table);
   return 0;
 }
 

@@ -53,7 +53,7 @@ CsvRowOutcome StaffCsvImporter::CommitRow() {
   staff.SetText(kStaffPhone2Field, values_[kStaffCsvPhone2]);
   staff.SetText(kStaffEmailField, values_[kStaffCsvEmail]);
   staff.SetText(kStaffAdditionalInfoField, values_[kStaffCsvAdditionalInfo]);
-  if (!staff.Flush()) return CsvRowOutcome::Failed(kSaveFailedMessage);
+  if (!staff.Flush().ok()) return CsvRowOutcome::Failed(kSaveFailedMessage);
   return CsvRowOutcome::Ok();
 }
 

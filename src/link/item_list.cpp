@@ -166,7 +166,7 @@ std::optional<ItemListApplied> ApplyItemList(const std::string& folder, std::str
     item.SetInt64(kItemValueField, value);
     item.SetText(kItemDescriptionField, description);
     item.SetInt(kItemTaxRateField, tax);
-    if (!item.Flush()) {
+    if (!item.Flush().ok()) {
       ++applied.skipped;
       continue;
     }

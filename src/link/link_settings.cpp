@@ -93,7 +93,7 @@ bool SaveLinkPage(const std::string& folder, const LinkPageForm& form) {
   options.SetInt(kServerPortField, ParsePort(form.server_port).value_or(0));
   options.SetText(kClientLocationField, form.client_location);
   options.SetText(kServerAuthKeyField, form.server_enabled ? form.server_auth_key : "");
-  return options.Flush();
+  return options.Flush().ok();
 }
 
 WebServerSettings LoadWebServerSettings() {

@@ -97,7 +97,7 @@ bool SaveMailSettings(SettingsStore& settings, const MailSettings& mail) {
   r.SetText(kEmailErrorsValue, WithoutLineBreaks(mail.email_errors));
   r.SetInt(kDelayAfterErrorValue, mail.delay_after_error);
   r.SetInt(kDelayAfterSendingValue, mail.delay_after_sending);
-  return r.Flush();
+  return r.Flush().ok();
 }
 
 std::string LoadFaxGateway(const SettingsStore& settings) {

@@ -150,7 +150,7 @@ bool WriteFirstRun(Record& options, const std::string& folder, const LocaleInfo&
     tax.OpenOrNew(TablePath(folder, kMiscTable), kTaxRecord);
     WriteTaxSettings(tax, TaxPresetFor(values.country));
     // Options gets Init only after this succeeded (see EnsureFirstRunSettings).
-    if (!tax.Flush()) return false;
+    if (!tax.Flush().ok()) return false;
   }
   options.SetInt(kPaperSizeField, values.paper_size);
   options.SetText(kInitField, "1");
@@ -165,13 +165,13 @@ bool EnsureFirstRunSettings(const std::string& folder, const LocaleInfo& locale)
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   if (HasInit(options)) return false;
   // A folder that cannot be written keeps its defaults; the next start tries again.
-  return WriteFirstRun(options, folder, locale) && options.Flush();
+  return WriteFirstRun(options, folder, locale) && options.Flush().ok();
 }
 
 bool WriteFirstRunSettings(const std::string& folder, const LocaleInfo& locale) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
-  return WriteFirstRun(options, folder, locale) && options.Flush();
+  return WriteFirstRun(options, folder, locale) && options.Flush().ok();
 }
 
 }  // namespace zentil

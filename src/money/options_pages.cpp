@@ -94,7 +94,7 @@ PageSaveResult Refuse(std::string field, std::string title, std::string message)
 // second message.
 PageSaveResult StoreThenRefuse(Record& record, std::string field = "", std::string title = "",
                                std::string message = "") {
-  if (!record.Flush()) record.Discard();
+  if (!record.Flush().ok()) record.Discard();
   if (field.empty()) return PageSaveResult{};
   return Refuse(std::move(field), std::move(title), std::move(message));
 }
@@ -161,7 +161,7 @@ RegionalPageForm OpenRegionalPage(const std::string& folder) {
       TwoDecimals(options.GetDouble(kMarginTopBottomField, kDefaultMargin), ".");
   // Opening the page clears the margin-adjust mark; a folder that cannot be
   // written keeps it, which only shows the page as before.
-  if (!options.Flush()) options.Discard();
+  if (!options.Flush().ok()) options.Discard();
   return form;
 }
 
@@ -241,7 +241,7 @@ PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageFor
     options.SetInt(kRoundingRuleField, form.rounding_rule);
     options.SetOrDeleteFlag(kRoundingIndividuallyField, form.rounding_individually);
   }
-  if (!options.Flush()) return Refuse(kCurrencySymbolControl, "", kSaveFailedMessage);
+  if (!options.Flush().ok()) return Refuse(kCurrencySymbolControl, "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 
@@ -325,7 +325,7 @@ PageSaveResult SaveTaxesPage(const std::string& folder, const TaxesPageForm& for
   }
   tax.SetInt(kDefaultRateField, form.default_rate);
   tax.SetFlag(kTaxInclusiveField, form.inclusive);
-  if (!tax.Flush()) return Refuse(kTaxNameControls[0], "", kSaveFailedMessage);
+  if (!tax.Flush().ok()) return Refuse(kTaxNameControls[0], "", kSaveFailedMessage);
   return PageSaveResult{true, std::nullopt};
 }
 

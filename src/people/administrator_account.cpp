@@ -29,7 +29,7 @@ std::string WriteRoot(const std::string& folder, const std::string& first_name,
   staff.SetText(kStaffEmailField, email);
   staff.SetInt(kStaffPrivilegesField, kAdministratorLevel);
   staff.SetText(kStaffRootField, "1");
-  if (!staff.Flush()) return "";
+  if (!staff.Flush().ok()) return "";
   const std::string key = staff.key();
   staff.Close();
   SetLastLogonStaff(folder, key);

@@ -79,7 +79,7 @@ LogonResult TryLogon(const std::string& folder, const std::string& key,
   }
   // The hash replacing an older enciphered password is written now; when the
   // write fails the old field stays and the next logon tries again.
-  if (upgraded && !staff.Flush()) staff.Discard();
+  if (upgraded && !staff.Flush().ok()) staff.Discard();
   staff.Close();
   SetLastLogonStaff(folder, key);
   result.key = key;
@@ -120,7 +120,7 @@ PasswordResetOutcome ResetPassword(const std::string& folder, const std::string&
   }
   Record staff;
   if (!staff.Open(TablePath(folder, kStaffTable), key) ||
-      !SetStaffPassword(staff, temporary, PasswordHashIterations(folder)) || !staff.Flush()) {
+      !SetStaffPassword(staff, temporary, PasswordHashIterations(folder)) || !staff.Flush().ok()) {
     prompter.Tell(kResetTitle, kNotStoredText, PromptIcon::kError);
     return PasswordResetOutcome::kFailed;
   }

@@ -107,7 +107,7 @@ std::optional<FieldError> SaveSalesperson(const std::string& folder, const std::
   } else if (key.empty()) {
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
   }
-  if (!staff.Flush()) {
+  if (!staff.Flush().ok()) {
     return FieldError{kSpFirstNameField, "", kNotSaved};
   }
   if (saved_key != nullptr) *saved_key = staff.key();

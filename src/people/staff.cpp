@@ -116,7 +116,7 @@ void SetLastLogonStaff(const std::string& folder, const std::string& key) {
   options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
   options.SetText(kLogonStaffField, key);
   // Only the name the logon dialog offers first: a failure is not worth a message.
-  if (!options.Flush()) options.Discard();
+  if (!options.Flush().ok()) options.Discard();
 }
 
 }  // namespace zentil

@@ -378,19 +378,20 @@ bool RenameNoReplace(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {
+Status ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable) {
   std::string folder = FolderOf(path);
   bool sync_now = durable && !SyncBatch::Defer(path);
   std::string temp = WriteTemporary(folder, bytes, sync_now);
-  if (temp.empty()) return false;
+  if (temp.empty()) return Status::FileError(path, errno);
   if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     unlink(temp.c_str());
-    return false;
+    return Status::FileError(path, error);
   }
   // The rename itself lasts once the folder is synced; from here on the
   // write is done whatever the sync says.
   if (sync_now) SyncFolderOrWarn(folder);
-  return true;
+  return Status();
 }
 
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable) {
@@ -580,7 +581,7 @@ bool SyncBatch::Defer(const std::string& file) {
 
 bool SyncBatch::ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock) {
   if (t_batch == nullptr || !DurableWrites())
-    return ReplaceFileContents(path, bytes, DurableWrites());
+    return ReplaceFileContents(path, bytes, DurableWrites()).ok();
   std::string temp = WriteTemporary(FolderOf(path), bytes, false);
   if (temp.empty()) return false;
   t_batch->replacements_.push_back({std::move(temp), path, std::move(lock)});

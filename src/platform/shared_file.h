@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zentil {
 
 // Budgets of the retrying open, in milliseconds.
@@ -96,8 +98,9 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms);
 // keeps holding the lock on the old file until this returns. True once the
 // rename happened: a folder sync that fails after it is a disk warning (see
 // below), never a failed write, since the new contents are what every reader
-// sees and writing them again could apply a change twice.
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
+// sees and writing them again could apply a change twice. A failure names
+// `path` and the system error.
+Status ReplaceFileContents(const std::string& path, std::string_view bytes, bool durable);
 
 // Creates `path` holding `bytes`, whole or not at all: a temporary file is
 // written (and synced when `durable`) and then given the name, which fails

@@ -154,7 +154,7 @@ PageSaveResult SaveReceiptPrinterPage(const std::string& folder,
   int baud_index = std::clamp(form.pole_baud, 0, static_cast<int>(std::size(kPoleBauds)) - 1);
   record.SetInt(kPoleBaudKey, kPoleBauds[baud_index]);
   record.SetText(kPoleWelcomeKey, form.pole_welcome);
-  result.saved = record.Flush();
+  result.saved = record.Flush().ok();
   return result;
 }
 

@@ -89,7 +89,7 @@ PageSaveResult SaveReceiptPage(const std::string& folder, const ReceiptPageForm&
   record.SetText(kFooterTextKey, form.footer_text);
   record.SetInt(kFooterAlignKey, form.footer_align);
   record.SetInt(kFooterFontSizeKey, form.footer_font_size);
-  result.saved = record.Flush();
+  result.saved = record.Flush().ok();
   return result;
 }
 
@@ -155,7 +155,7 @@ PageSaveResult SaveReceiptPrintingPage(const std::string& folder,
   if (form.print_to_default_printer) {
     record.SetInt(kReceiptDuplicationKey, form.receipt_duplication ? 1 : 0);
   }
-  if (!record.Flush()) return result;
+  if (!record.Flush().ok()) return result;
   Record options(OptionsRecordCipherKey());
   if (options.Open(TablePath(folder, kMiscTable), kOptionsRecord)) {
     options.Delete(kMarginAdjustSettingField);

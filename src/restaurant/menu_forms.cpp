@@ -91,7 +91,7 @@ void ForEachRecord(const std::string& table, Change change) {
   for (const std::string& key : keys) {
     Record record;
     if (!record.Open(table, key)) continue;
-    if (change(record)) (void)record.Flush();
+    if (change(record)) (void)record.Flush().ok();
   }
 }
 
@@ -105,7 +105,7 @@ bool MarkDeleted(const std::string& table, const std::vector<std::string>& keys)
     Record record;
     if (!record.Open(table, key)) continue;
     record.SetText(kRestaurantDeletedField, "1");
-    any = record.Flush() || any;
+    any = record.Flush().ok() || any;
   }
   return any;
 }
@@ -157,7 +157,7 @@ std::optional<FieldError> SaveMenuForm(const std::string& folder, const std::str
   Record record;
   OpenForSave(table, original_name, form.name, record);
   record.SetText(kRestaurantDescriptionField, form.description);
-  if (!record.Flush()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
   const bool renamed = !original_name.empty() && record.key() != original_name;
   if (renamed || !dropped.empty()) {
     // The menu is stored under its new name first; a category still naming
@@ -224,7 +224,7 @@ std::optional<FieldError> SaveCategoryForm(const std::string& folder,
   for (const auto& [menu, ticked] : form.menus) {
     if (ticked) AddMenuToCategory(record, menu);
   }
-  if (!record.Flush()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
 
   // The menus follow the stored category: a menu naming a category that is
   // not there yet only lacks it in the tree, never shows a stale one.
@@ -301,7 +301,7 @@ std::optional<FieldError> SaveMenuItemForm(const std::string& folder,
   }
   record.SetText(kItemDescriptionField, form.description);
   record.SetInt64(kItemValueField, *value);
-  if (!record.Flush()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
 
   // The item exists before any category lists it.
   const std::string code = record.key();
@@ -376,7 +376,7 @@ bool AssignCategoryToMenu(const std::string& folder, const std::string& menu,
       !category_record.Open(CategoriesTablePath(folder), category)) {
     return false;
   }
-  if (!AddCategoryToMenu(menu_record, category) || !menu_record.Flush()) return false;
+  if (!AddCategoryToMenu(menu_record, category) || !menu_record.Flush().ok()) return false;
   if (!FindInList(category_record, kCategoryMenuList, menu)) {
     AddMenuToCategory(category_record, menu);
     (void)category_record.Flush();
@@ -392,7 +392,7 @@ bool AssignItemToCategory(const std::string& folder, const std::string& category
   }
   if (FindInList(record, kCategoryItemList, code)) return false;
   AddItemToCategory(record, code);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 std::vector<std::string> CategoriesToAssign(const std::string& folder, const std::string& menu) {

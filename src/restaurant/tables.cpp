@@ -80,7 +80,7 @@ std::optional<FieldError> SaveTableForm(const std::string& folder, const std::st
   record.SetText(kTableLocationField, form.location);
   record.SetText(kTableNotesField, form.notes);
   if (original_key.empty()) record.SetText(kRestaurantDeletedField, "0");
-  if (!record.Flush()) return Error(kTableNumberFormField, kSaveFailedMessage);
+  if (!record.Flush().ok()) return Error(kTableNumberFormField, kSaveFailedMessage);
   if (saved_key != nullptr) *saved_key = record.key();
   return std::nullopt;
 }
@@ -99,7 +99,7 @@ bool DeleteTables(const std::string& folder, const std::vector<std::string>& key
     Record record;
     if (!record.Open(TablesTablePath(folder), key)) continue;
     record.SetText(kRestaurantDeletedField, "1");
-    any = record.Flush() || any;
+    any = record.Flush().ok() || any;
   }
   return any;
 }

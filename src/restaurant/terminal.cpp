@@ -123,7 +123,7 @@ bool RestaurantTerminal::RecordCurrentOrder(const std::string& code) {
   Record record;
   if (!record.Open(TablesTablePath(folder_.path()), table_.key)) return false;
   record.SetText(kTableCurrentOrderField, code);
-  if (!record.Flush()) return false;
+  if (!record.Flush().ok()) return false;
   table_.current_order = code;
   return true;
 }

@@ -16,7 +16,7 @@ void MarkCustomerWindowOpen(const std::string& folder, bool open) {
     options.Delete(kCustomerWindowField);
   }
   // Only where the window opens next time: a failure is not worth a message.
-  if (!options.Flush()) options.Discard();
+  if (!options.Flush().ok()) options.Discard();
 }
 
 bool CustomerWindowMarkedOpen(const std::string& folder) {

@@ -61,7 +61,7 @@ void UpgradeDatabase(const std::string& folder) {
       RecordEnumerator records(TablePath(folder, table), sale);
       while (records.Next()) {
         FillLineTotals(sale, decimal_symbol);
-        all_saved = sale.Flush() && all_saved;
+        all_saved = sale.Flush().ok() && all_saved;
       }
     }
     // Marked only after every sale was saved, so an interrupted or failed
@@ -70,7 +70,7 @@ void UpgradeDatabase(const std::string& folder) {
     options.SetInt(kDatabaseVersionField, kCurrentDatabaseVersion);
   }
   // A version that cannot be stored leaves the upgrade to run again.
-  if (!options.Flush()) options.Discard();
+  if (!options.Flush().ok()) options.Discard();
 }
 
 void UpgradeDatabase(Business& folder) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "money/business.h"
+#include "platform/status.h"
 #include "store/record.h"
 
 namespace zentil {
@@ -51,11 +52,14 @@ std::string EffectiveNumberPrefix(std::string_view prefix);
 // under that lock for each code about to be tried (false gives up). Each
 // returns the code, or "" when nothing was stored.
 using BeforeCreate = std::function<bool(const std::string& code)>;
+// On failure (""), *cause (when given) says why; a `before_create` that
+// refuses leaves it ok.
 std::string StoreNewSale(const Business& folder, const std::vector<RecordField>& fields,
-                         const BeforeCreate& before_create = nullptr);
+                         const BeforeCreate& before_create = nullptr, Status* cause = nullptr);
 std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields,
-                           const BeforeCreate& before_create = nullptr);
-std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields);
+                           const BeforeCreate& before_create = nullptr, Status* cause = nullptr);
+std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields,
+                          Status* cause = nullptr);
 // "DFT" with the number the next draft would get (for laying out a sample).
 std::string NextDraftCode(const Business& folder);
 

@@ -400,7 +400,7 @@ void PaymentSession::ToggleKeypad() {
   options.SetInt(kShowVKeyPadField, keypad_shown_ ? 1 : 0);
   // The choice is a convenience: when it cannot be stored the keypad still
   // toggles for this dialog.
-  if (!options.Flush()) options.Discard();
+  if (!options.Flush().ok()) options.Discard();
 }
 
 PaymentSession OpenPaymentSession(const Business& folder, Money amount_due,

@@ -82,7 +82,7 @@ bool Write(const std::string& folder, const std::string& token,
     record.SetText(kStartedField, ProcessStart(getpid()));
   }
   change(record);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 // Whether the sale the record names was stored with this payment.

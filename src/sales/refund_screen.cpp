@@ -745,21 +745,28 @@ bool RefundScreen::CompleteProcess(const PaymentOutcome& outcome) {
   }
   const unsigned long long disk_warnings = DiskWarningCount();
   PendingJournalEntry journal;
-  const std::string code = StoreNewRefund(folder_, fields, [&](const std::string& candidate) {
-    journal = BeginTransactionEntry(folder_, kEventRefund, candidate, refund.salesperson_key,
-                                    nullptr, &record);
-    return true;
-  });
+  Status cause;
+  const std::string code = StoreNewRefund(
+      folder_, fields,
+      [&](const std::string& candidate) {
+        journal = BeginTransactionEntry(folder_, kEventRefund, candidate, refund.salesperson_key,
+                                        nullptr, &record);
+        return true;
+      },
+      &cause);
   if (code.empty()) {
     journal.Abandon();
     record.Discard();
     prompter_.Tell("Error",
                    "The refund could not be stored. Check that the data folder can be written, "
-                   "then process it again.",
+                   "then process it again.\r\n\r\nCause: " +
+                       cause.ToString(),
                    PromptIcon::kError);
+    WriteLog("The refund could not be stored: " + cause.ToString(), kLogError);
     return false;
   }
-  journal.Commit();
+  // The new refund's file holds exactly the fields it was created with.
+  journal.Commit(EncodeFields(fields));
   if (DiskWarningCount() != disk_warnings) TellStoredWithDiskWarning(prompter_, code, true);
   if (queue_stock) QueueStockChanges(folder_, record, false);
   record.Discard();

@@ -690,12 +690,14 @@ PaymentSession SaleScreen::BeginPayment(CardCharger* charger,
 
 bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
   const unsigned long long disk_warnings = DiskWarningCount();
-  if (!SavePaidSale(folder_, sale_, outcome)) {
+  if (Status stored = SavePaidSale(folder_, sale_, outcome); !stored.ok()) {
     // Nothing of the sale was stored: its gift-card debits go back, so paying
     // again spends each card once.
     if (!outcome.token.empty()) FinishPendingPayment(folder_.path(), outcome.token, false);
     std::string text =
-        "The sale could not be stored. Check that the data folder can be written, then pay again.";
+        "The sale could not be stored. Check that the data folder can be written, then pay "
+        "again.\r\n\r\nCause: " +
+        stored.ToString();
     std::string charged;
     for (const Payment& payment : outcome.payments) {
       if (payment.gift_card_code.empty() && !payment.reference.empty()) {
@@ -710,7 +712,7 @@ bool SaleScreen::CompletePayment(const PaymentOutcome& outcome) {
           charged;
     }
     prompter_.Tell("Error", text, PromptIcon::kError);
-    WriteLog("The paid sale could not be stored.", kLogError);
+    WriteLog("The paid sale could not be stored: " + stored.ToString(), kLogError);
     return false;
   }
   if (DiskWarningCount() != disk_warnings) TellStoredWithDiskWarning(prompter_, sale_.code, false);
@@ -762,7 +764,7 @@ bool SaleScreen::SaveAsDraft() {
 
 bool SaleScreen::KeepAsDraft() {
   if (!Changeable() || sale_.status == kStatusPaid || !sale_.HasLines()) return false;
-  return zentil::SaveAsDraft(folder_, sale_);
+  return zentil::SaveAsDraft(folder_, sale_).ok();
 }
 
 bool SaleScreen::ConfirmOpenDraft() { return zentil::ConfirmOpenDraft(sale_, prompter_); }
@@ -803,7 +805,7 @@ bool SaleScreen::OpenDraft(const std::string& code) {
 }
 
 std::string SaleScreen::EnsureStoredForReceipt() {
-  if (sale_.code.empty() && sale_.HasLines()) zentil::SaveAsDraft(folder_, sale_);
+  if (sale_.code.empty() && sale_.HasLines()) (void)zentil::SaveAsDraft(folder_, sale_);
   return sale_.code;
 }
 

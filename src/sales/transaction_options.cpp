@@ -84,7 +84,7 @@ std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
   settings.SetText(kPaymentMethodCCField, form.card_method);
   settings.SetText(kNumberPrefixField, form.number_prefix);
   settings.SetFlag(kAllowGiftCardsField, form.allow_gift_cards);
-  if (!settings.Flush()) return FieldError{kMethodsField, "", kSaveFailedMessage};
+  if (!settings.Flush().ok()) return FieldError{kMethodsField, "", kSaveFailedMessage};
   return std::nullopt;
 }
 

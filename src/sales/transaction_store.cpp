@@ -213,7 +213,7 @@ void RecomputeSaleTotals(const Business& folder, Transaction& sale, bool changea
   for (int k = 0; k < 3; ++k) sale.totals.tax[k] = stored.GetInt64(kTaxAmountFields[k]);
 }
 
-bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment) {
+Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment) {
   const std::string& table = folder.transactions_path();
   TotalsContext context = LoadTotalsContext(folder.path());
   // A sale saved as a draft (to show its receipt) is paid into Transactions
@@ -227,7 +227,9 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   CodeQuantities before;
   if (in_place) {
     code = sale.code;
-    if (!record.Open(table, code)) return false;
+    if (!record.Open(table, code)) {
+      return Status::Failed("the stored sale " + code + " could not be read");
+    }
     before = QuantitiesOf(record);
     paid.change_given = record.GetInt64(kChangeGivenField) + payment.change;
     paid.rounding_amount = record.GetInt64(kRoundingAmtField) + payment.rounding;
@@ -256,7 +258,7 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   };
   if (in_place) {
     if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, code)) {
-      return false;
+      return Status::Failed("the card payment under way could not be noted in " + folder.path());
     }
     Record was;
     if (was.Open(table, code)) {
@@ -264,29 +266,35 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
           BeginTransactionEntry(folder, kEventSaleEdit, code, paid.salesperson_key, &was, &record);
     }
     was.Close();
-    if (!record.Flush()) {
+    if (Status saved = record.Flush(); !saved.ok()) {
       journal.Abandon();
-      return false;
+      return saved;
     }
   } else {
     // The sale's change-log line is synced with its follow-up (the marker
     // stands for it until then), so paying waits for one durable write.
     DeferChangeLogSync defer_log_sync;
-    code = StoreNewSale(folder, record.raw_fields(), [&](const std::string& candidate) {
-      drop_marker();
-      journal = BeginTransactionEntry(folder, kEventSale, candidate, paid.salesperson_key, nullptr,
-                                      &record);
-      if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
-        return false;
-      }
-      // Held locked until the queue is written, so a start meanwhile leaves it be.
-      marker = CreateFollowUpMarker(folder, candidate, &marker_path);
-      return true;
-    });
+    Status cause;
+    code = StoreNewSale(
+        folder, record.raw_fields(),
+        [&](const std::string& candidate) {
+          drop_marker();
+          journal = BeginTransactionEntry(folder, kEventSale, candidate, paid.salesperson_key,
+                                          nullptr, &record);
+          if (!payment.token.empty() && !NotePendingSale(folder.path(), payment.token, candidate)) {
+            cause =
+                Status::Failed("the card payment under way could not be noted in " + folder.path());
+            return false;
+          }
+          // Held locked until the queue is written, so a start meanwhile leaves it be.
+          marker = CreateFollowUpMarker(folder, candidate, &marker_path);
+          return true;
+        },
+        &cause);
     if (code.empty()) {
       drop_marker();
       journal.Abandon();
-      return false;
+      return cause.ok() ? Status::Failed("no sale code could be given") : cause;
     }
   }
   // A new sale's file holds exactly the fields it was created with.
@@ -315,7 +323,7 @@ bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcom
   sale.time = stamp.time;
   sale.tax_inclusive = context.taxes.inclusive;
   WriteLog("======> Transaction Paid. Saved transaction code: " + code);
-  return true;
+  return Status();
 }
 
 void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool refund) {
@@ -328,8 +336,8 @@ void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool
   prompter.Tell("Disk Warning", text, PromptIcon::kWarning);
 }
 
-bool SaveAsDraft(const Business& folder, Transaction& sale) {
-  if (sale.status == kStatusPaid) return false;
+Status SaveAsDraft(const Business& folder, Transaction& sale) {
+  if (sale.status == kStatusPaid) return Status::Failed("a paid sale is no draft");
   const std::string& table = folder.drafts_path();
   Record record;
   std::string code;
@@ -337,7 +345,9 @@ bool SaveAsDraft(const Business& folder, Transaction& sale) {
   if (in_place) {
     // A draft being extended (for example after its receipt was viewed) is
     // rewritten in place so lines added since are kept.
-    if (sale.status != kStatusDraft || !IsValidKey(sale.code)) return false;
+    if (sale.status != kStatusDraft || !IsValidKey(sale.code)) {
+      return Status::Failed("\"" + sale.code + "\" is not a draft");
+    }
     code = sale.code;
     record.OpenOrNew(table, code);
   }
@@ -348,10 +358,11 @@ bool SaveAsDraft(const Business& folder, Transaction& sale) {
   std::time_t now = CurrentClock().Now();
   WriteTransactionFields(record, draft, context.taxes, folder.currency().currency_digits, now, {});
   if (in_place) {
-    if (!record.Flush()) return false;
+    if (Status saved = record.Flush(); !saved.ok()) return saved;
   } else {
-    code = StoreNewDraft(folder, record.raw_fields());
-    if (code.empty()) return false;
+    Status cause;
+    code = StoreNewDraft(folder, record.raw_fields(), &cause);
+    if (code.empty()) return cause.ok() ? Status::Failed("no draft code could be given") : cause;
   }
   record.Discard();
   // The draft the sale was opened from goes once its new draft is stored.
@@ -363,7 +374,7 @@ bool SaveAsDraft(const Business& folder, Transaction& sale) {
   MarkItemsUsed(folder, QuantitiesOf(sale), StampOf(now).date);
   sale.code = code;
   WriteLog("Transaction saved as draft. Draft transaction code: " + code);
-  return true;
+  return Status();
 }
 
 bool SaveAsDraftCommand(const Business& folder, Transaction& sale, bool changeable,
@@ -372,9 +383,18 @@ bool SaveAsDraftCommand(const Business& folder, Transaction& sale, bool changeab
       prompter.Ask("Confirm Save Transaction", "Do you want to save this transaction as a draft?",
                    {"Save Draft", "Cancel"}, PromptIcon::kQuestion);
   if (answer != 0) return false;
-  bool saved = SaveAsDraft(folder, sale);
+  if (Status saved = SaveAsDraft(folder, sale); !saved.ok()) {
+    // Nothing was stored: the sale stays on the screen to be saved again.
+    prompter.Tell("Error",
+                  "The draft could not be stored. Check that the data folder can be written, "
+                  "then save it again.\r\n\r\nCause: " +
+                      saved.ToString(),
+                  PromptIcon::kError);
+    WriteLog("The draft could not be stored: " + saved.ToString(), kLogError);
+    return false;
+  }
   ClearSale(sale, changeable);
-  return saved;
+  return true;
 }
 
 void ClearSale(Transaction& sale, bool changeable) {
@@ -478,7 +498,7 @@ SaveEditsResult SaveEdits(const Business& folder, Transaction& sale,
   }
   bool saved =
       (outcome.token.empty() || NotePendingSale(folder.path(), outcome.token, sale.code)) &&
-      record.Flush();
+      record.Flush().ok();
   if (!outcome.token.empty()) FinishPendingPayment(folder.path(), outcome.token, saved);
   if (!saved) {
     journal.Abandon();

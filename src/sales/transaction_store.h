@@ -50,7 +50,8 @@ void RecomputeSaleTotals(const Business& folder, Transaction& sale, bool changea
 // of the catalogue items (those two a moment later, see sales/sale_follow_up.h).
 // Returns whether the sale was stored; when not, the
 // sale is left as it was and nothing of it was written.
-bool SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment);
+// A failure says why (the file and the system error).
+Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutcome& payment);
 
 // The box shown when a sale or refund was stored under `code` but the disk
 // reported an error while making it last (a disk warning, see
@@ -60,10 +61,12 @@ void TellStoredWithDiskWarning(Prompter& prompter, const std::string& code, bool
 
 // Saves a new sale as a draft under a new draft code (then deleting the draft
 // it was opened from), or rewrites the draft record of a sale with Status 2.
-// A paid sale is never written. Returns whether a record was written.
-bool SaveAsDraft(const Business& folder, Transaction& sale);
+// A paid sale is never written. Ok when a record was written; otherwise why
+// not.
+Status SaveAsDraft(const Business& folder, Transaction& sale);
 // The "Save As Draft" command: asks, saves and clears the screen for a new
-// sale. Returns whether the draft was saved.
+// sale. A draft that could not be stored stays on the screen, and the
+// message says why. Returns whether the draft was saved.
 bool SaveAsDraftCommand(const Business& folder, Transaction& sale, bool changeable,
                         Prompter& prompter);
 

@@ -97,7 +97,7 @@ bool SaveBusinessDetails(const std::string& folder, const BusinessDetails& detai
   company.SetText(kCompanyAddressKey, details.address);
   company.SetText(kCompanyContactKey, details.contact);
   company.SetText(kCompanyLogoKey, details.logo_path);
-  return company.Flush();
+  return company.Flush().ok();
 }
 
 std::string ApplyQuickStartCancelled(const std::string& folder) {
@@ -107,7 +107,7 @@ std::string ApplyQuickStartCancelled(const std::string& folder) {
     company.OpenOrNew(misc, kCompanyRecord);
     company.SetText(kCompanyNameKey, kPlaceholderCompanyName);
     // Without a company name the wizard is offered again at the next start.
-    if (!company.Flush()) company.Discard();
+    if (!company.Flush().ok()) company.Discard();
   }
   {
     Record options(OptionsRecordCipherKey());
@@ -117,7 +117,7 @@ std::string ApplyQuickStartCancelled(const std::string& folder) {
       options.SetText(kCurrencySymbolField, symbol.empty() ? "$" : symbol);
     }
     // The symbol then stays the first-run default.
-    if (!options.Flush()) options.Discard();
+    if (!options.Flush().ok()) options.Discard();
   }
   if (!HasRootAccount(folder)) CreateDefaultRootAccount(folder);
   return std::string(kCancelledIntro) + kCancelledCompany + kCancelledAccount;

@@ -12,7 +12,7 @@ void SetDone(const std::string& folder, const char* field) {
   company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
   if (company.GetText(field).empty()) company.SetText(field, "1");
   // A mark that cannot be stored leaves the task to be offered again.
-  if (!company.Flush()) company.Discard();
+  if (!company.Flush().ok()) company.Discard();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace zentil {
 
-bool DirectoryStore::Save(Record& record) {
+Status DirectoryStore::Save(Record& record) {
   std::string& key = RecordAccess::key(record);
   std::string& stored_key = RecordAccess::stored_key(record);
   std::vector<RecordField>& fields = RecordAccess::fields(record);
@@ -36,7 +36,8 @@ bool DirectoryStore::Save(Record& record) {
     bool created = false;
     for (int n = 1; n < INT_MAX && !created; ++n) {
       std::string number = std::to_string(n);
-      switch (CreateRecordFile(directory_, number, fields)) {
+      Status cause;
+      switch (CreateRecordFile(directory_, number, fields, &cause)) {
         case CreateResult::kCreated:
           key = number;
           stored_key = number;
@@ -45,29 +46,32 @@ bool DirectoryStore::Save(Record& record) {
         case CreateResult::kExists:
           break;
         case CreateResult::kFailed:
-          return false;
+          return cause;
       }
     }
-    if (!created) return false;
+    if (!created) return Status::Failed("no free record number in " + directory_);
   } else {
-    if (!RecordFilePath(directory_, target, &path)) return false;
+    if (!RecordFilePath(directory_, target, &path)) {
+      return Status::Failed("\"" + target + "\" is not a usable record name");
+    }
     for (;;) {
       // 3. Merge with the file under its exclusive lock: fields another writer
       //    added or changed survive, the fields changed here win.
       int error = 0;
       FileHandle handle = OpenShared(path, FileAccess::kUpdate, kRecordBudgetMs, &error);
       if (!handle.valid()) {
-        if (error != ENOENT) return false;
+        if (error != ENOENT) return Status::FileError(path, error);
         // 4. A new record is created whole; when another writer created it
         //    meanwhile, merge with theirs.
-        CreateResult created = CreateRecordFile(directory_, target, fields);
-        if (created == CreateResult::kFailed) return false;
+        Status cause;
+        CreateResult created = CreateRecordFile(directory_, target, fields, &cause);
+        if (created == CreateResult::kFailed) return cause;
         if (created == CreateResult::kExists) continue;
         if (stored_key.empty()) stored_key = target;
         break;
       }
       std::string bytes;
-      if (!ReadAll(handle.fd(), &bytes)) return false;
+      if (!ReadAll(handle.fd(), &bytes)) return Status::FileError(path, errno);
       std::vector<RecordField> on_file;
       DecodeFieldsInto(bytes, &on_file);
       // Only the first occurrence of a name on file merges, as only it is read.
@@ -88,7 +92,9 @@ bool DirectoryStore::Save(Record& record) {
       // a merge that changed nothing leaves the file as it is.
       std::string text = EncodeFields(fields);
       if (text != bytes) {
-        if (!ReplaceFileContents(path, text, DurableWrites())) return false;
+        if (Status replaced = ReplaceFileContents(path, text, DurableWrites()); !replaced.ok()) {
+          return replaced;
+        }
         NoteRecordChanged(directory_, target);
       }
       handle.CloseInBackground();
@@ -102,7 +108,7 @@ bool DirectoryStore::Save(Record& record) {
   std::erase_if(fields, [](const RecordField& f) { return f.deleted; });
   if (fields.size() != before) RecordAccess::FieldsRemoved(record);
   for (RecordField& field : fields) field.changed = false;
-  return true;
+  return Status();
 }
 
 }  // namespace zentil

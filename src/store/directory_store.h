@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace zentil {
 
 class Record;
@@ -14,14 +16,14 @@ class Record;
 class RecordStore {
  public:
   virtual ~RecordStore() = default;
-  virtual bool Save(Record& record) = 0;
+  virtual Status Save(Record& record) = 0;
 };
 
 // The table-directory store used by every table.
 class DirectoryStore : public RecordStore {
  public:
   explicit DirectoryStore(std::string directory) : directory_(std::move(directory)) {}
-  bool Save(Record& record) override;
+  Status Save(Record& record) override;
   const std::string& directory() const { return directory_; }
 
  private:

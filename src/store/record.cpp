@@ -135,11 +135,11 @@ bool Record::Remove(const std::string& directory, const std::string& key) {
   return true;
 }
 
-bool Record::Flush() {
-  if (store_ == nullptr || !modified_) return true;
-  if (!store_->Save(*this)) return false;
-  modified_ = false;
-  return true;
+Status Record::Flush() {
+  if (store_ == nullptr || !modified_) return Status();
+  Status saved = store_->Save(*this);
+  if (saved.ok()) modified_ = false;
+  return saved;
 }
 
 void Record::Close() {

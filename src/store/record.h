@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "store/blowfish.h"
 #include "store/field_codec.h"
 #include "store/record_file.h"
@@ -42,10 +43,10 @@ class Record {
   void NewWithKey(const std::string& directory, const std::string& key);
   static bool Exists(const std::string& directory, const std::string& key);
   static bool Remove(const std::string& directory, const std::string& key);
-  // Saves when bound and modified; true when there was nothing to do. A
-  // failed save leaves the record modified; nothing saves it later unless
-  // Flush is called again.
-  [[nodiscard]] bool Flush();
+  // Saves when bound and modified; ok when there was nothing to do. A failed
+  // save says why (the file and the system error) and leaves the record
+  // modified; nothing saves it later unless Flush is called again.
+  [[nodiscard]] Status Flush();
   // Unbinds and empties the record. Neither saves; Discard says at the call
   // that changes are abandoned on purpose.
   void Close();

@@ -76,15 +76,21 @@ bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* le
 }
 
 CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
-                              const std::vector<RecordField>& fields) {
+                              const std::vector<RecordField>& fields, Status* cause) {
+  auto failed = [&](Status status) {
+    if (cause != nullptr) *cause = std::move(status);
+    return CreateResult::kFailed;
+  };
   std::string path;
-  if (!RecordFilePath(directory, key, &path)) return CreateResult::kFailed;
+  if (!RecordFilePath(directory, key, &path)) {
+    return failed(Status::Failed("\"" + key + "\" is not a usable record name"));
+  }
   Attempt attempt = CreateFileContents(path, EncodeFields(fields), DurableWrites());
   if (attempt.ok) {
     NoteRecordChanged(directory, key);
     return CreateResult::kCreated;
   }
-  if (attempt.error != EEXIST) return CreateResult::kFailed;
+  if (attempt.error != EEXIST) return failed(Status::FileError(path, attempt.error));
   // An empty file is a name a killed save claimed and never filled: it is no
   // record, so it is replaced (under its lock, in case a writer still has it).
   struct stat st;
@@ -95,8 +101,10 @@ CreateResult CreateRecordFile(const std::string& directory, const std::string& k
   if (!handle.valid() || fstat(handle.fd(), &st) != 0 || st.st_size != 0) {
     return CreateResult::kExists;
   }
-  if (!ReplaceFileContents(path, EncodeFields(fields), DurableWrites()))
-    return CreateResult::kFailed;
+  if (Status replaced = ReplaceFileContents(path, EncodeFields(fields), DurableWrites());
+      !replaced.ok()) {
+    return failed(std::move(replaced));
+  }
   NoteRecordChanged(directory, key);
   return CreateResult::kCreated;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "store/field_codec.h"
 
 namespace zentil {
@@ -32,9 +33,10 @@ bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* le
 
 // Creates the record file <directory>/<key>.dat holding `fields`, whole or not
 // at all, when no record of that key exists; kExists when the name is taken.
+// On kFailed, *cause (when given) says why.
 enum class CreateResult { kCreated, kExists, kFailed };
 CreateResult CreateRecordFile(const std::string& directory, const std::string& key,
-                              const std::vector<RecordField>& fields);
+                              const std::vector<RecordField>& fields, Status* cause = nullptr);
 
 }  // namespace zentil
 

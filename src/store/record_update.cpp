@@ -18,7 +18,7 @@ bool UpdateRecord(const std::string& directory, const std::string& key,
   Record record;
   record.LoadFields(DecodeFields(bytes));
   if (!change(record) || !record.modified()) return false;
-  return ReplaceFileContents(path, EncodeFields(record.raw_fields()), DurableWrites());
+  return ReplaceFileContents(path, EncodeFields(record.raw_fields()), DurableWrites()).ok();
 }
 
 }  // namespace zentil

@@ -29,7 +29,7 @@ bool SettingsStore::SetText(const std::string& key, const std::string& name,
   Record record;
   record.OpenOrNew(folder_, key);
   record.SetText(name, value);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 bool SettingsStore::SetInt(const std::string& key, const std::string& name, int value) {
@@ -41,7 +41,7 @@ bool SettingsStore::Delete(const std::string& key, const std::string& name) {
   Record record;
   if (!record.Open(folder_, key)) return !Record::Exists(folder_, key);
   record.Delete(name);
-  return record.Flush();
+  return record.Flush().ok();
 }
 
 namespace {

@@ -44,7 +44,7 @@ class BackupTest : public testing::ZentilTest {
     Record record;
     record.OpenOrNew(TablePath(folder, table), key);
     record.SetText(field, value);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   std::string primary_;
@@ -106,7 +106,7 @@ TEST_F(BackupTest, ARecordSavedByAnotherProcessDuringTheBackupIsCopiedWhole) {
       Record record;
       record.OpenOrNew(TablePath(primary_, kTransactionsTable), "10001");
       record.SetText("Note", i % 2 ? big_a : big_b);
-      EXPECT_TRUE(record.Flush());
+      EXPECT_TRUE(record.Flush().ok());
       usleep(1000);  // a busy till, but one that lets a reader in between saves
     }
   }

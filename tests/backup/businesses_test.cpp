@@ -34,7 +34,7 @@ class BusinessesTest : public testing::ZentilTest {
     Record company;
     company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
     company.SetText(kCompanyNameKey, name);
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
   }
 
   static bool Exists(const std::string& path) {

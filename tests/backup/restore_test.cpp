@@ -61,7 +61,7 @@ class RestoreTest : public testing::ZentilTest {
     Record record;
     record.OpenOrNew(TablePath(folder, table), key);
     record.SetText(field, value);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   RestoreHooks Hooks(std::vector<std::string> picks, RecordingService* service) {

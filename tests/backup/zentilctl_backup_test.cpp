@@ -46,7 +46,7 @@ class ZentilctlBackupTest : public testing::ZentilTest {
     Record record;
     record.OpenOrNew(TablePath(folder, table), key);
     record.SetText(field, value);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   // Runs zentilctl with `args` (shell-quoted); stdout, then stderr.

@@ -20,7 +20,7 @@ class ItemCodeLookupTest : public testing::ZentilTest {
     Record record;
     record.NewWithKey(ItemsTablePath(data_folder()), code);
     record.SetText(kItemDescriptionField, "item " + code);
-    ASSERT_TRUE(record.Flush()) << code;
+    ASSERT_TRUE(record.Flush().ok()) << code;
   }
 
   // Dates the Items folder's last change back, as in a shop where the
@@ -85,7 +85,7 @@ TEST_F(ItemCodeLookupTest, SeesItemsAnotherTillAddsRenamesAndRemoves) {
     Record record;
     record.NewWithKey(ItemsTablePath(folder), "NewlyAddedItem");
     record.SetText(kItemDescriptionField, "new");
-    return record.Flush();
+    return record.Flush().ok();
   });
   EXPECT_EQ(FindItemCodeIgnoringCase(folder, "NEWLYADDEDITEM"), "NewlyAddedItem");
 
@@ -93,7 +93,7 @@ TEST_F(ItemCodeLookupTest, SeesItemsAnotherTillAddsRenamesAndRemoves) {
     Record record;
     if (!record.Open(ItemsTablePath(folder), "NewlyAddedItem")) return false;
     record.SetKey("RenamedCatalogueItem");
-    return record.Flush();
+    return record.Flush().ok();
   });
   EXPECT_EQ(FindItemCodeIgnoringCase(folder, "newlyaddeditem"), "");
   EXPECT_EQ(FindItemCodeIgnoringCase(folder, "renamedcatalogueitem"), "RenamedCatalogueItem");

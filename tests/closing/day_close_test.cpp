@@ -33,7 +33,7 @@ class DayCloseTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Ann");
     staff.SetText(kStaffLastNameField, "Lee");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
   }
 
   const Business& folder() { return *folder_; }
@@ -49,7 +49,7 @@ class DayCloseTest : public testing::ZentilTest {
     PaymentOutcome outcome;
     outcome.payments = std::move(payments);
     outcome.change = change;
-    EXPECT_TRUE(SavePaidSale(folder(), sale, outcome));
+    EXPECT_TRUE(SavePaidSale(folder(), sale, outcome).ok());
     return sale.code;
   }
 
@@ -177,7 +177,7 @@ TEST_F(DayCloseTest, DenominationsFollowTheCurrencyDigitsOrTheSetting) {
   Record closing;
   closing.OpenOrNew(TablePath(data_folder(), kMiscTable), kClosingRecord);
   closing.SetText(kDenominationsField, "25,100,5000");
-  ASSERT_TRUE(closing.Flush());
+  ASSERT_TRUE(closing.Flush().ok());
   std::vector<Money> set = LoadDenominations(data_folder(), 2);
   EXPECT_EQ(set, (std::vector<Money>{5000, 100, 25}));
   EXPECT_EQ(ParseCountedPieces(folder().currency(), set, "0.25=4"), (std::make_pair(Money{25}, 4)));
@@ -193,7 +193,7 @@ TEST_F(DayCloseTest, DenominationsFollowTheCurrencyDigitsOrTheSetting) {
       2 * kMaxParsedMoney * kMaxCountedPieces);
   EXPECT_GT(CountedTotal({{INT64_MAX, 2147483647}, {INT64_MAX, 2147483647}}), 0);
   closing.SetText(kDenominationsField, "9223372036854775807,100");
-  ASSERT_TRUE(closing.Flush());
+  ASSERT_TRUE(closing.Flush().ok());
   EXPECT_EQ(LoadDenominations(data_folder(), 2), DefaultDenominations(2));
 }
 
@@ -204,7 +204,7 @@ TEST_F(DayCloseTest, DrawerEventsKickTheDrawerAndPrintASlipOnARollPrinter) {
   printer.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptPrinterRecord);
   printer.SetInt(kPrinterKindKey, static_cast<int>(PrinterKind::kDevice));
   printer.SetText(kPrinterDeviceKey, device);
-  ASSERT_TRUE(printer.Flush());
+  ASSERT_TRUE(printer.Flush().ok());
 
   EXPECT_EQ(RecordDrawerEvent(folder(), DrawerEventKind::kPaidOut, 0, "milk", "7").message,
             "Enter the amount, more than zero.");

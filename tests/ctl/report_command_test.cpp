@@ -41,7 +41,7 @@ class ReportCommandTest : public testing::ZentilTest {
     r.SetInt(kPayCountField, 1);
     SetPaymentMethod(r, 0, method);
     SetAmountTendered(r, 0, total);
-    ASSERT_TRUE(r.Flush());
+    ASSERT_TRUE(r.Flush().ok());
   }
   // Runs zentilctl on the fixture folder; stdout, then stderr.
   int Ctl(const std::string& args, std::string* output = nullptr) {

@@ -52,23 +52,23 @@ class TillKillTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
     SetStaffPassword(staff, "secret", kMinPasswordHashIterations);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
     staff_ = staff.key();
     Record item;
     item.NewWithKey(ItemsTablePath(data_folder()), "ABC");
     item.SetText(kItemDescriptionField, "Widget");
     item.SetInt64(kItemValueField, 1999);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetFlag(kAllowGiftCardsField, true);
-    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(settings.Flush().ok());
     ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", kCardStart));
     // Sales queue stock changes only for a link that is on.
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt("ClientEnabled", 1);
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
     std::string sales;
     for (int i = 0; i < 400; ++i) {
       sales += "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\nnew\n";

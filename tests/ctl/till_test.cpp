@@ -90,7 +90,7 @@ class TillTest : public testing::ZentilTest {
       draft.SetText(name, value);
     }
     for (const auto& [name, value] : more) draft.SetText(name, value);
-    ASSERT_TRUE(draft.Flush());
+    ASSERT_TRUE(draft.Flush().ok());
   }
 
   std::vector<std::string> Keys(const std::string& table) {
@@ -373,7 +373,7 @@ class TillRefundTest : public TillTest, public ::testing::WithParamInterface<Ref
     item.SetText(kItemDescriptionField, description);
     item.SetInt64(kItemValueField, value);
     item.SetInt(kItemTaxRateField, 1);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
   }
 
   std::vector<std::string> StoredRefunds() {

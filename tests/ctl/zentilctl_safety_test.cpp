@@ -52,7 +52,7 @@ TEST_F(ZentilctlSafetyTest, RecoverGivesBackADebitWhoseProcessIsGone) {
   Record pending;
   ASSERT_TRUE(pending.Open(TablePath(data_folder(), kPendingPaymentsTable), token));
   pending.SetText("Pid", "999999999");
-  ASSERT_TRUE(pending.Flush());
+  ASSERT_TRUE(pending.Flush().ok());
   EXPECT_EQ(Run("recover"), 0);
   EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 1000);
 }

@@ -156,7 +156,7 @@ TEST_F(ZentilctlTest, ListShowsEveryKeyAndGetPrintsOneLinePerValue) {
     Record record;
     ASSERT_TRUE(record.Open(data_folder() + "/Items", "shown"));
     record.SetText("Note", "two\nlines C:\\x");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   EXPECT_EQ(Ctl("get Items shown Note").out, "two\\nlines C:\\\\x\n");
   EXPECT_EQ(Ctl("get Items shown").out, "X=1\nNote=two\\nlines C:\\\\x\n");

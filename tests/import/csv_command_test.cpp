@@ -132,7 +132,7 @@ TEST_F(CsvCommandTest, ImportsACsvSavedByASpreadsheetProgram) {
   Record tax;
   tax.OpenOrNew(TablePath(data_folder(), kMiscTable), kTaxRecord);
   tax.SetInt(kTaxSystemField, 1);
-  ASSERT_TRUE(tax.Flush());
+  ASSERT_TRUE(tax.Flush().ok());
   tax.Close();
   CtlOutcome run = Ctl("import-items '" + csv +
                        "' --map 'Item Code=Code' Description=Description"

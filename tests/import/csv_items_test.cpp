@@ -125,7 +125,7 @@ TEST_F(CsvItemsTest, AnExistingItemIsUpdatedInPlaceAndKeepsItsOtherFields) {
   item.SetInt64(kItemValueField, 999);
   item.SetDouble(kItemDiscountField, 10);
   item.SetInt(kItemTaxRateField, kTaxCode2);
-  ASSERT_TRUE(item.Flush());
+  ASSERT_TRUE(item.Flush().ok());
   item.Close();
 
   // No description and no tax column: empty description, default tax.

@@ -24,7 +24,7 @@ TEST_F(CsvStaffTest, MatchesNamesIgnoringCaseAndAddsTheOthersAsSalespeople) {
   existing.SetText(kStaffPhone2Field, "old phone 2");
   existing.SetText(kStaffPasswordHashField, "pbkdf2-sha256$1$salt$hash");
   existing.SetInt(kStaffPrivilegesField, kAdministratorLevel);
-  ASSERT_TRUE(existing.Flush());
+  ASSERT_TRUE(existing.Flush().ok());
   existing.Close();
 
   std::string path = root() + "/team.csv";

@@ -47,7 +47,7 @@ class TransactionImportTest : public testing::ZentilTest {
     settings.default_rate = 0;
     settings.inclusive = inclusive;
     WriteTaxSettings(tax, settings);
-    ASSERT_TRUE(tax.Flush());
+    ASSERT_TRUE(tax.Flush().ok());
   }
 
   ImportResult Import(const std::string& xml) {
@@ -121,7 +121,7 @@ TEST_F(TransactionImportTest, TwoTransactionsBecomeConsecutiveSales) {
     known.NewWithKey(ItemsTablePath(data_folder()), "KNOWN");
     known.SetText(kItemDescriptionField, "Catalogue text");
     known.SetInt64(kItemValueField, 999);
-    ASSERT_TRUE(known.Flush());
+    ASSERT_TRUE(known.Flush().ok());
   }
   ImportResult result = Import(
       "<?xml version=\"1.0\"?>\n" +

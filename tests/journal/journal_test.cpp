@@ -76,7 +76,7 @@ class JournalTest : public testing::ZentilTest {
     PaymentOutcome outcome;
     outcome.payments.push_back({method, "", tendered, ""});
     outcome.change = tendered - unit;
-    EXPECT_TRUE(SavePaidSale(folder(), sale, outcome));
+    EXPECT_TRUE(SavePaidSale(folder(), sale, outcome).ok());
     return sale.code;
   }
 

@@ -51,7 +51,7 @@ void AddItem(const std::string& folder, const std::string& code, const std::stri
   item.SetInt64(kItemValueField, value);
   item.SetInt(kItemTaxRateField, tax);
   if (sync) item.SetText(kItemSyncField, "1");
-  ASSERT_TRUE(item.Flush());
+  ASSERT_TRUE(item.Flush().ok());
 }
 
 // The keys of the till's pending stock changes.
@@ -682,7 +682,7 @@ TEST_F(LinkTest, TheMasterSendsItemsOnlyEachOnOneLine) {
   coupon.SetInt(kItemTypeField, kItemTypeCoupon);
   coupon.SetInt64(kItemValueField, 500);
   coupon.SetDouble(kItemDiscountField, 5);
-  ASSERT_TRUE(coupon.Flush());
+  ASSERT_TRUE(coupon.Flush().ok());
   LinkServer server(master_);
   ASSERT_TRUE(server.Start("127.0.0.1", 0));
   SaveTill(TillSettings(server.port()));

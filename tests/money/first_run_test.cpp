@@ -111,7 +111,7 @@ TEST_F(FirstRunTest, WrittenOnceUntilInitIsDeleted) {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.Delete(kInitField);
-    EXPECT_TRUE(options.Flush());
+    EXPECT_TRUE(options.Flush().ok());
   }
   business.ReloadSettings();
   EXPECT_EQ(business.currency().decimal_symbol, ",");
@@ -148,7 +148,7 @@ TEST_F(FirstRunTest, DataFolderTablesSymbolsCutAndReload) {
     options.SetText(kCurrencySymbolField, "ABCDEFGHIJKL");
     options.SetText(kThousandsSymbolField, "ÄÖÜÄÖÜÄÖÜÄÖÜ");
     options.SetInt(kCurrencyDigitsField, 3);
-    EXPECT_TRUE(options.Flush());
+    EXPECT_TRUE(options.Flush().ok());
   }
   EXPECT_EQ(business.currency().currency_digits, 2) << "settings are a loaded copy";
   business.ReloadSettings();

@@ -28,7 +28,7 @@ class OptionsPagesTest : public testing::ZentilTest {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetText(field, value);
-    EXPECT_TRUE(options.Flush());
+    EXPECT_TRUE(options.Flush().ok());
   }
   testing::ScriptedPrompter prompter_;
 };
@@ -172,7 +172,7 @@ TEST_F(OptionsPagesTest, TaxesPageLoadsCountsDefaultsAndSavesRowsInUse) {
     tax.OpenOrNew(TablePath(data_folder(), kMiscTable), kTaxRecord);
     WriteTaxSettings(tax, TaxPresetFor("SE"));
     tax.SetInt(kDefaultRateField, 3);
-    EXPECT_TRUE(tax.Flush());
+    EXPECT_TRUE(tax.Flush().ok());
   }
   TaxesPageForm form = OpenTaxesPage(data_folder(), ",");
   EXPECT_EQ(form.tax_system, 3);

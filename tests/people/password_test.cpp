@@ -114,7 +114,7 @@ TEST_F(StaffPasswordTest, NewHashesTakeTheBusinessesIterationCount) {
     Record security;
     security.OpenOrNew(TablePath(data_folder(), kMiscTable), "Security");
     security.SetText("PasswordHashIterations", c.stored);
-    ASSERT_TRUE(security.Flush());
+    ASSERT_TRUE(security.Flush().ok());
     security.Close();
     EXPECT_EQ(PasswordHashIterations(data_folder()), c.expected) << c.stored;
   }

@@ -119,15 +119,15 @@ TEST_F(SharedFileTest, ReaderWaitingOnASaveReadsTheReplacedFile) {
     if (handle.valid()) ReadAll(handle.fd(), &seen);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "new", true));
+  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "new", true).ok());
   writer.Close();
   reader.join();
   EXPECT_EQ(seen, "new");
 }
 
 TEST_F(SharedFileTest, ReplaceFileContentsLeavesOnlyTheTarget) {
-  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "A=1", false));
-  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "A=2", true));
+  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "A=1", false).ok());
+  ASSERT_TRUE(ReplaceFileContents(File("r.dat"), "A=2", true).ok());
   EXPECT_EQ(ReadFile(File("r.dat")), "A=2");
   struct stat st;
   ASSERT_EQ(stat(File("r.dat").c_str(), &st), 0);

@@ -48,14 +48,14 @@ class EscPosTest : public testing::ZentilTest {
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText("Name", "Corner Tea Shop");
     company.SetText("Address", "12 High Street\r\nMilltown");
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
     SetReceipt("SmallReceipt", "1");
   }
   void SetReceipt(const std::string& name, const std::string& value) {
     Record receipt;
     receipt.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptRecord);
     receipt.SetText(name, value);
-    ASSERT_TRUE(receipt.Flush());
+    ASSERT_TRUE(receipt.Flush().ok());
   }
   void UseNetworkPrinter(const std::string& host, int port) {
     Record printer;
@@ -63,7 +63,7 @@ class EscPosTest : public testing::ZentilTest {
     printer.SetInt(kPrinterKindKey, static_cast<int>(PrinterKind::kNetwork));
     printer.SetText(kPrinterHostKey, host);
     printer.SetText(kPrinterPortKey, std::to_string(port));
-    ASSERT_TRUE(printer.Flush());
+    ASSERT_TRUE(printer.Flush().ok());
   }
   std::string Render(const std::string& code, bool open_drawer = false) {
     std::string bytes, message;
@@ -160,7 +160,7 @@ TEST_F(EscPosTest, FontBSelectsTheSmallFontAndItsWiderLines) {
   Record printer;
   printer.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptPrinterRecord);
   printer.SetFlag(kPrinterFontBKey, true);
-  ASSERT_TRUE(printer.Flush());
+  ASSERT_TRUE(printer.Flush().ok());
   struct Case {
     const char* width;
     size_t columns;
@@ -403,7 +403,7 @@ TEST_F(EscPosTest, LinesOutsideTheCodePagesPrintAsRasterAndTheLogoAsAnImage) {
   Record company;
   company.Open(TablePath(data_folder(), kMiscTable), kCompanyRecord);
   company.SetText(kCompanyLogoKey, logo);
-  ASSERT_TRUE(company.Flush());
+  ASSERT_TRUE(company.Flush().ok());
   bytes = Render("10000");
   // Centred, at its own 8 x 6 dots (never enlarged), before the name.
   size_t image =

@@ -30,13 +30,13 @@ class ReceiptLayoutTest : public testing::ZentilTest {
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText("Name", "Corner Tea Shop");
     company.SetText("Address", "12 High Street\r\nMilltown");
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
   }
   void SetReceipt(const std::string& name, const std::string& value) {
     Record receipt;
     receipt.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptRecord);
     receipt.SetText(name, value);
-    ASSERT_TRUE(receipt.Flush());
+    ASSERT_TRUE(receipt.Flush().ok());
   }
   // The receipt's PDF text, after checking the file with qpdf.
   std::string Receipt(const std::string& code, ReceiptOptions options = {}) {
@@ -201,7 +201,7 @@ TEST_F(ReceiptLayoutTest, ALongSaleRunsOverNumberedPages) {
   Record options;
   options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
   options.SetInt(kPaperSizeField, kPaperLegal);  // 120 lines fill two Legal pages
-  ASSERT_TRUE(options.Flush());
+  ASSERT_TRUE(options.Flush().ok());
   options.Close();
   SaleFixture sale = testing::PlainSale();
   sale.lines.clear();
@@ -270,7 +270,7 @@ TEST_F(ReceiptLayoutTest, AnOlderSinglePaymentRecordPrintsAmountTendered) {
   SetTotal(record, 700);
   SetAmountTendered(record, -1, 1000);
   record.SetInt64(kChangeGivenField, 300);
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   std::string text = Receipt("500");
   EXPECT_NE(text.find("Amount Tendered"), std::string::npos) << text;
   EXPECT_NE(text.find("$10.00"), std::string::npos) << text;

@@ -31,11 +31,11 @@ class ReportPdfTest : public testing::ZentilTest {
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText("Name", "Corner Shop");
     company.SetText("Address", "1 High Street");
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
     Record options;
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt(kPaperSizeField, 1);  // Letter
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
 
     report_.title = "Sales Payments Report";
     report_.period_line = "Period: 01/01/2025 to 12/31/2025";

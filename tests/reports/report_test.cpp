@@ -83,7 +83,7 @@ class ReportTest : public testing::ZentilTest {
     if (change != 0) r.SetInt64(kChangeGivenField, change);
     if (rounding != 0) r.SetInt64(kRoundingAmtField, rounding);
     if (!original.empty()) r.SetText(kOriginalTranKeyField, original);
-    ASSERT_TRUE(r.Flush());
+    ASSERT_TRUE(r.Flush().ok());
   }
 
   // March 2026 holds three sales and a refund; one sale lies just outside.

@@ -271,7 +271,7 @@ TEST_F(MenusTest, CategoryCheckListAndRenameFollowIntoMenus) {
     Record old;
     ASSERT_TRUE(old.Open(MenusTablePath(path()), "Old"));
     AddCategoryToMenu(old, "Eggs");
-    ASSERT_TRUE(old.Flush());
+    ASSERT_TRUE(old.Flush().ok());
   }
   AssignCategoryToMenu(path(), "Breakfast", "Toast");
   EXPECT_EQ(MenuCategories("Breakfast"), (Names{"Eggs", "Toast"}));
@@ -338,7 +338,7 @@ TEST_F(MenusTest, TreeShowsWhatIsNotDeletedInPositionOrder) {
     Record menu;
     ASSERT_TRUE(menu.Open(MenusTablePath(path()), "Breakfast"));
     menu.SetInt("Category2Pos", 0);
-    ASSERT_TRUE(menu.Flush());
+    ASSERT_TRUE(menu.Flush().ok());
   }
   ScriptedPrompter yes;
   yes.Answer("Delete");

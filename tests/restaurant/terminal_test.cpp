@@ -38,7 +38,7 @@ class TerminalTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetText(kStaffLastNameField, "Waiter");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
     staff_ = staff.key();
     ASSERT_EQ(SaveMenuForm(path(), "", {"Breakfast", "Mornings"}), std::nullopt);
     CategoryForm eggs = NewCategoryForm(path(), Rgb{200, 100, 50});
@@ -196,7 +196,7 @@ TEST_F(TerminalTest, AnOrderWhoseDraftIsGoneCountsAsNone) {
     Record table;
     ASSERT_TRUE(table.Open(TablesTablePath(path()), table5_));
     table.SetText(kTableCurrentOrderField, "DFT99");
-    ASSERT_TRUE(table.Flush());
+    ASSERT_TRUE(table.Flush().ok());
   }
   auto terminal = Terminal();
   ASSERT_TRUE(terminal->OpenTable(table5_));

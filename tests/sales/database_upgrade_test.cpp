@@ -21,14 +21,14 @@ class DatabaseUpgradeTest : public testing::ZentilTest {
     options.OpenOrNew(TablePath(folder, kMiscTable), kOptionsRecord);
     options.SetText(kInitField, "1");
     options.SetText(kDecimalSymbolField, decimal);
-    EXPECT_TRUE(options.Flush());
+    EXPECT_TRUE(options.Flush().ok());
   }
   void WriteSale(const std::string& folder, const char* table, const char* key,
                  const std::vector<std::pair<std::string, std::string>>& fields) {
     Record sale;
     sale.NewWithKey(TablePath(folder, table), key);
     for (const auto& [name, value] : fields) sale.SetText(name, value);
-    ASSERT_TRUE(sale.Flush());
+    ASSERT_TRUE(sale.Flush().ok());
   }
   std::string Field(const std::string& folder, const char* table, const char* key,
                     const char* name) {

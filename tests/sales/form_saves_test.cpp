@@ -80,7 +80,7 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
          line.code = "X";
          line.description = "x";
          sale.lines.push_back(line);
-         return !SaveAsDraft(data, sale);
+         return !SaveAsDraft(data, sale).ok();
        }},
   };
   for (const Case& c : cases) {

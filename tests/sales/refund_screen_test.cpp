@@ -51,7 +51,7 @@ class RefundScreenTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Ann");
     staff.SetText(kStaffLastNameField, "Lee");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
   }
 
   // Stores a paid sale with `lines` under `code`.
@@ -65,7 +65,7 @@ class RefundScreenTest : public testing::ZentilTest {
     Record record;
     record.NewWithKey(folder().transactions_path(), code);
     WriteTransactionFields(record, sale, context.taxes, 2, clock().Now(), {});
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   // Stores a processed refund of `sale` with `lines`.
@@ -80,7 +80,7 @@ class RefundScreenTest : public testing::ZentilTest {
     record.NewWithKey(folder().refunds_path(), code);
     WriteTransactionFields(record, refund, context.taxes, 2, clock().Now(), {});
     record.SetText(kOriginalTranKeyField, sale);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   void AddCatalogue(const std::string& code, int type, double discount, int discount_type = 0) {
@@ -93,7 +93,7 @@ class RefundScreenTest : public testing::ZentilTest {
     item.SetInt(kItemDiscountTypeField, discount_type);
     item.SetText(kItemExpiryDateField, "2020-01-01");
     item.SetInt(kItemIsUsedField, 1);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
   }
 
   std::unique_ptr<RefundScreen> NewScreen() {
@@ -315,7 +315,7 @@ TEST_F(RefundScreenTest, ProcessingStoresTheRefundQueuesStockAndASecondRefundSee
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt("ClientEnabled", 1);
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
   }
   AddCatalogue("A", kItemTypeItem, 0);
   StoreSale("10000", {Item("A", 1000, 3), Item("B", 250, 2)});

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -283,7 +284,7 @@ TEST_F(SaleScreenTest, DescriptionsAreCutByCharacters) {
     Record coupon;
     ASSERT_TRUE(coupon.Open(ItemsTablePath(data_folder()), "CPN"));
     coupon.SetText(kItemDescriptionField, repeat(e_acute, 300));
-    ASSERT_TRUE(coupon.Flush());
+    ASSERT_TRUE(coupon.Flush().ok());
   }
   auto till = Till();
   ASSERT_EQ(till->AddItemByCode("LONG"), std::nullopt);
@@ -350,6 +351,18 @@ TEST_F(SaleScreenTest, PayThenSaveThenNewTransaction) {
 TEST_F(SaleScreenTest, DraftsAndVoid) {
   auto till = Till();
   till->AddItemByCode("ABC");
+  {
+    // A draft that cannot be stored stays on the screen, and the message says why.
+    testing::UnwritableTable broken(folder_->drafts_path());
+    prompter_.Clear();
+    prompter_.Answer("Save Draft");
+    EXPECT_FALSE(till->SaveAsDraft());
+    EXPECT_EQ(till->Rows().size(), 1u);
+    ASSERT_FALSE(prompter_.log().empty());
+    EXPECT_NE(prompter_.log().back().find("The draft could not be stored."), std::string::npos);
+    EXPECT_NE(prompter_.log().back().find("Not a directory"), std::string::npos)
+        << prompter_.log().back();
+  }
   prompter_.Answer("Save Draft");
   ASSERT_TRUE(till->SaveAsDraft());
   EXPECT_TRUE(till->Rows().empty());
@@ -431,7 +444,7 @@ class PaidSaleSafetyTest : public SaleScreenTest {
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetFlag(kAllowGiftCardsField, true);
-    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(settings.Flush().ok());
     ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", 5000));
   }
   // Rings up ABC (19.99) and pays 10.00 from G1 and the rest by Credit with a
@@ -460,7 +473,7 @@ class PaidSaleSafetyTest : public SaleScreenTest {
       Record pending;
       ASSERT_TRUE(pending.Open(table, key));
       pending.SetText("Pid", std::to_string(child));
-      ASSERT_TRUE(pending.Flush());
+      ASSERT_TRUE(pending.Flush().ok());
     }
   }
 };
@@ -470,12 +483,14 @@ TEST_F(PaidSaleSafetyTest, ASaleThatCannotBeStoredLeavesEveryCardAsItWas) {
     const char* what;
     std::function<std::unique_ptr<testing::UnwritableTable>()> break_store;
     const char* prefix;
+    const char* cause;  // what the message and the log line name
   };
   const Case cases[] = {
       {"Transactions cannot be written",
        [this] { return std::make_unique<testing::UnwritableTable>(folder_->transactions_path()); },
-       ""},
-      {"a hand-edited prefix the store refuses as a key", [] { return nullptr; }, "A/B"},
+       "", "Transactions/10000.dat: Not a directory"},
+      {"a hand-edited prefix the store refuses as a key", [] { return nullptr; }, "A/B",
+       "the sale number prefix \"A/B\" cannot start a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -483,7 +498,7 @@ TEST_F(PaidSaleSafetyTest, ASaleThatCannotBeStoredLeavesEveryCardAsItWas) {
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetText(kNumberPrefixField, c.prefix);
-    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(settings.Flush().ok());
     {
       auto broken = c.break_store();
       auto till = Till();
@@ -493,6 +508,10 @@ TEST_F(PaidSaleSafetyTest, ASaleThatCannotBeStoredLeavesEveryCardAsItWas) {
       ASSERT_FALSE(prompter_.log().empty());
       EXPECT_NE(prompter_.log().back().find("Credit (Ref: AUTH7): $9.99"), std::string::npos)
           << "the approved charge is reported, not lost";
+      EXPECT_NE(prompter_.log().back().find(c.cause), std::string::npos) << prompter_.log().back();
+      EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [&](const std::string& line) {
+        return line.starts_with("The paid sale could not be stored: ") && line.ends_with(c.cause);
+      }));
       EXPECT_TRUE(till->Changeable()) << "the sale stays on screen unpaid";
     }
     EXPECT_EQ(Keys(folder_->transactions_path()), std::vector<std::string>{});
@@ -503,7 +522,7 @@ TEST_F(PaidSaleSafetyTest, ASaleThatCannotBeStoredLeavesEveryCardAsItWas) {
   Record settings;
   OpenTransactionSettings(data_folder(), settings);
   settings.SetText(kNumberPrefixField, "");
-  ASSERT_TRUE(settings.Flush());
+  ASSERT_TRUE(settings.Flush().ok());
   auto till = Till();
   ASSERT_TRUE(PayWithCard(*till));
   EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), 4000);
@@ -551,7 +570,7 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   Record options(OptionsRecordCipherKey());
   options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
   options.SetInt("ClientEnabled", 1);
-  ASSERT_TRUE(options.Flush());
+  ASSERT_TRUE(options.Flush().ok());
   auto till = Till();
   till->AddItemByCode("ABC");
   PaymentSession session = till->BeginPayment(nullptr, {});
@@ -631,7 +650,7 @@ TEST_F(PaidSaleSafetyTest, CatalogueValuesPastTheCapAreRefusedWhenAdded) {
     item.OpenOrNew(ItemsTablePath(data_folder()), "BIG");
     item.SetText(kItemDescriptionField, "Placed by hand");
     item.SetText(kItemValueField, c.value);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
     item.Close();
     prompter_.Clear();
     auto till = Till();
@@ -662,7 +681,7 @@ TEST_F(PaidSaleSafetyTest, EditsCountCashRoundingOnceAndGiveBackALowerTotal) {
     ASSERT_TRUE(stored.Open(folder_->transactions_path(), "10000"));
     SetAmountTendered(stored, 0, 1995);
     stored.SetInt64(kRoundingAmtField, -4);
-    ASSERT_TRUE(stored.Flush());
+    ASSERT_TRUE(stored.Flush().ok());
   }
   Money asked = 0;
   SessionPaymentCollector collector(*folder_, prompter_, nullptr, {},

@@ -98,7 +98,7 @@ class TransactionListTest : public testing::ZentilTest {
       SetPaymentMethod(record, static_cast<int>(i), methods[i]);
     }
     record.SetInt(kStatusField, 1);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   std::vector<std::string> Codes(const TransactionList& list) {
@@ -207,7 +207,7 @@ TEST_F(TransactionListTest, DeletingSeveralSalesAsksOnceAndTheStockQuestionPerSa
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt("ClientEnabled", 1);
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
   }
   const std::string& sales = folder().transactions_path();
   for (const char* code : {"10000", "10001", "10002"}) {
@@ -217,7 +217,7 @@ TEST_F(TransactionListTest, DeletingSeveralSalesAsksOnceAndTheStockQuestionPerSa
     record.SetInt(kItemCountField, 1);
     SetItemCode(record, 0, "A");
     SetItemQty(record, 0, 2);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   ScriptedPrompter prompter;
   EXPECT_TRUE(DeleteListedTransactions(folder(), TransactionListKind::kSales, {"10000", "10001"},
@@ -294,7 +294,7 @@ TEST_F(TransactionListTest, TheSummaryCacheFollowsEveryChangeToTheRecords) {
     Record record;
     ASSERT_TRUE(record.Open(sales, "10000"));
     SetTotal(record, 150);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   Record::Remove(sales, "10001");
   Store(sales, "10002", "2026-03-02", "1", 7);

@@ -45,7 +45,7 @@ class TransactionStoreTest : public testing::ZentilTest {
     settings.default_rate = 1;
     settings.inclusive = inclusive;
     WriteTaxSettings(tax, settings);
-    ASSERT_TRUE(tax.Flush());
+    ASSERT_TRUE(tax.Flush().ok());
   }
 
   void AddCatalogue(const std::string& code, int item_type, int tax_code, double discount = 0) {
@@ -55,14 +55,14 @@ class TransactionStoreTest : public testing::ZentilTest {
     item.SetInt("ItemType", item_type);
     item.SetInt("TaxRate", tax_code);
     item.SetDouble("Discount", discount);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
   }
 
   void SetLinkEnabled(bool on) {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt("ClientEnabled", on ? 1 : 0);
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
   }
 
  public:
@@ -159,7 +159,7 @@ TEST_F(TransactionStoreTest, WholeSaleIsStoredFieldByField) {
     AddCatalogue("PCT", 2, 1, 10);
     AddCatalogue("A", 0, 2);
     Transaction sale = WholeSale();
-    ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(4000, 4000 - c.total)));
+    ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(4000, 4000 - c.total)).ok());
     FinishSaleFollowUps();
     Record stored;
     ASSERT_TRUE(stored.Open(folder().transactions_path(), sale.code));
@@ -252,7 +252,7 @@ TEST_F(TransactionStoreTest, NumberingPrefixAndTakenCodes) {
     Record settings;
     OpenTransactionSettings(data_folder(), settings);
     settings.SetText(kNumberPrefixField, "dft");
-    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(settings.Flush().ok());
   }
   EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "dft-10000");
   EXPECT_EQ(StoreNewSale(folder(), Fields("1")), "dft-10001");
@@ -261,7 +261,7 @@ TEST_F(TransactionStoreTest, NumberingPrefixAndTakenCodes) {
     OpenTransactionSettings(data_folder(), settings);
     settings.SetText(kNumberPrefixField, "");
     settings.SetInt(kNumberField, 10005);
-    ASSERT_TRUE(settings.Flush());
+    ASSERT_TRUE(settings.Flush().ok());
   }
   testing::WriteFile(folder().transactions_path() + "/10005.dat", "Status=1");
   testing::WriteFile(folder().transactions_path() + "/10006.dat", "");  // a killed claim
@@ -289,7 +289,7 @@ TEST_F(TransactionStoreTest, TwoTillsPayingAtOnceNeverShareACode) {
       for (int i = 0; i < kSalesPerTill; ++i) {
         Transaction sale;
         sale.lines = {Item("X", 100, 1, "None")};
-        ok = SavePaidSale(till, sale, Cash(100)) && ok;
+        ok = SavePaidSale(till, sale, Cash(100)).ok() && ok;
       }
       FinishSaleFollowUps();
       _exit(ok ? 0 : 1);
@@ -353,14 +353,14 @@ TEST_F(TransactionStoreTest, StockQueueForANewSaleAndForAnEditOnlyWithTheLinkOn)
   // With the link off nothing is queued, so nothing piles up for later.
   Transaction unlinked;
   unlinked.lines = {Item("A", 100, 1, "None")};
-  ASSERT_TRUE(SavePaidSale(folder(), unlinked, Cash(100)));
+  ASSERT_TRUE(SavePaidSale(folder(), unlinked, Cash(100)).ok());
   FinishSaleFollowUps();
   EXPECT_TRUE(StockQueue().empty());
 
   SetLinkEnabled(true);
   Transaction sale;
   sale.lines = {Item("A", 100, 2, "None"), Item("B", 100, 1, "None"), Item("A", 100, 0.5, "None")};
-  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(250)));
+  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(250)).ok());
   FinishSaleFollowUps();
   EXPECT_EQ(StockQueue(), (std::vector<std::pair<std::string, std::string>>{{"A", "-2.500000"},
                                                                             {"B", "-1.000000"}}));
@@ -405,16 +405,16 @@ TEST_F(TransactionStoreTest, StockQueueForANewSaleAndForAnEditOnlyWithTheLinkOn)
 TEST_F(TransactionStoreTest, DeleteAsksTheStockQuestionOnlyWithTheLinkOn) {
   Transaction sale;
   sale.lines = {Item("A", 100, 2, "None")};
-  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(200)));
+  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(200)).ok());
   FinishSaleFollowUps();
   Transaction second;
   second.lines = {Item("B", 100, 1, "None")};
-  ASSERT_TRUE(SavePaidSale(folder(), second, Cash(100)));
+  ASSERT_TRUE(SavePaidSale(folder(), second, Cash(100)).ok());
   FinishSaleFollowUps();
   Transaction third = second;
   third.code.clear();
   third.status = 0;
-  ASSERT_TRUE(SavePaidSale(folder(), third, Cash(100)));
+  ASSERT_TRUE(SavePaidSale(folder(), third, Cash(100)).ok());
   FinishSaleFollowUps();
   ClearStockQueue();
   ScriptedPrompter prompter;
@@ -440,7 +440,7 @@ TEST_F(TransactionStoreTest, DeleteAsksTheStockQuestionOnlyWithTheLinkOn) {
   // A draft is deleted without a stock question, and says so.
   Transaction draft;
   draft.lines = {Item("C", 100, 1, "None")};
-  ASSERT_TRUE(SaveAsDraft(folder(), draft));
+  ASSERT_TRUE(SaveAsDraft(folder(), draft).ok());
   EXPECT_TRUE(DeleteTransaction(folder(), draft.code, &prompter, false));
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), draft.code));
   EXPECT_EQ(prompter.log().size(), 1u);
@@ -450,10 +450,10 @@ TEST_F(TransactionStoreTest, DeleteAsksTheStockQuestionOnlyWithTheLinkOn) {
 TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {
   Transaction sale;
   sale.lines = {Item("A", 100, 1, "None")};
-  ASSERT_TRUE(SaveAsDraft(folder(), sale));
+  ASSERT_TRUE(SaveAsDraft(folder(), sale).ok());
   EXPECT_EQ(sale.code, "DFT2");
   sale.lines.push_back(Item("B", 200, 1, "None"));
-  ASSERT_TRUE(SaveAsDraft(folder(), sale));
+  ASSERT_TRUE(SaveAsDraft(folder(), sale).ok());
   EXPECT_EQ(sale.code, "DFT2");
   Record draft;
   ASSERT_TRUE(draft.Open(folder().drafts_path(), "DFT2"));
@@ -461,7 +461,7 @@ TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {
   EXPECT_EQ(draft.GetText("Status"), "2");
   draft.Close();
 
-  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(300)));
+  ASSERT_TRUE(SavePaidSale(folder(), sale, Cash(300)).ok());
   FinishSaleFollowUps();
   EXPECT_EQ(sale.code, "10000");
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT2"));
@@ -472,7 +472,7 @@ TEST_F(TransactionStoreTest, DraftsKeepLaterLinesAndArePaidIntoTransactions) {
   paid.Close();
 
   // A paid sale is never written as a draft.
-  EXPECT_FALSE(SaveAsDraft(folder(), sale));
+  EXPECT_FALSE(SaveAsDraft(folder(), sale).ok());
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT3"));
   std::string log = LogText();
   EXPECT_NE(log.find("Transaction saved as draft. Draft transaction code: DFT2\r\n"),
@@ -486,7 +486,7 @@ TEST_F(TransactionStoreTest, ADraftGoesOnlyWhenItsSaleIsPaidSavedOrVoided) {
   sale.salesperson_name = "Ann Lee";
   sale.lines = {Item("A", 100, 2, "None")};
   sale.shipping = 50;
-  ASSERT_TRUE(SaveAsDraft(folder(), sale));
+  ASSERT_TRUE(SaveAsDraft(folder(), sale).ok());
   Transaction draft;
   EXPECT_EQ(ReadDraft(folder(), "DFT9", &draft), DraftRead::kMissing);
   ASSERT_EQ(ReadDraft(folder(), "DFT2", &draft), DraftRead::kRead);
@@ -509,11 +509,11 @@ TEST_F(TransactionStoreTest, ADraftGoesOnlyWhenItsSaleIsPaidSavedOrVoided) {
   // Saved as a draft again: the new draft is stored, then the old one goes.
   Transaction parked;
   parked.lines = draft.lines;
-  ASSERT_TRUE(SaveAsDraft(folder(), parked));
+  ASSERT_TRUE(SaveAsDraft(folder(), parked).ok());
   Transaction reopened;
   reopened.lines = draft.lines;
   reopened.opened_draft = parked.code;
-  ASSERT_TRUE(SaveAsDraft(folder(), reopened));
+  ASSERT_TRUE(SaveAsDraft(folder(), reopened).ok());
   EXPECT_EQ(reopened.code, "DFT4");
   EXPECT_TRUE(reopened.opened_draft.empty());
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT3"));
@@ -522,7 +522,7 @@ TEST_F(TransactionStoreTest, ADraftGoesOnlyWhenItsSaleIsPaidSavedOrVoided) {
   Transaction paid;
   paid.lines = draft.lines;
   paid.opened_draft = "DFT4";
-  ASSERT_TRUE(SavePaidSale(folder(), paid, Cash(200)));
+  ASSERT_TRUE(SavePaidSale(folder(), paid, Cash(200)).ok());
   EXPECT_TRUE(Record::Exists(folder().transactions_path(), paid.code));
   EXPECT_FALSE(Record::Exists(folder().drafts_path(), "DFT4"));
   EXPECT_TRUE(paid.opened_draft.empty());
@@ -531,7 +531,7 @@ TEST_F(TransactionStoreTest, ADraftGoesOnlyWhenItsSaleIsPaidSavedOrVoided) {
 TEST_F(TransactionStoreTest, TurnDraftIntoSale) {
   Transaction sale;
   sale.lines = {Item("A", 100, 1, "None")};
-  ASSERT_TRUE(SaveAsDraft(folder(), sale));
+  ASSERT_TRUE(SaveAsDraft(folder(), sale).ok());
   EXPECT_EQ(TurnDraftIntoSale(folder(), "DFT9"), "");
   EXPECT_EQ(TurnDraftIntoSale(folder(), "DFT2"), "10000");
   Record paid;

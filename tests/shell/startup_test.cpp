@@ -31,7 +31,7 @@ class StartupTest : public testing::ZentilTest {
     Record company;
     company.OpenOrNew(TablePath(folder_, kMiscTable), kCompanyRecord);
     company.SetText(field, value);
-    EXPECT_TRUE(company.Flush());
+    EXPECT_TRUE(company.Flush().ok());
   }
 
   std::string Company(const char* field) {
@@ -47,7 +47,7 @@ class StartupTest : public testing::ZentilTest {
     staff.SetText(kStaffLastNameField, "Test");
     staff.SetInt(kStaffPrivilegesField, level);
     if (root) staff.SetText(kStaffRootField, "1");
-    EXPECT_TRUE(staff.Flush());
+    EXPECT_TRUE(staff.Flush().ok());
     return staff.key();
   }
 
@@ -145,13 +145,13 @@ TEST_F(StartupTest, TodoFlags) {
     Record options(OptionsRecordCipherKey());
     options.OpenOrNew(TablePath(folder_, kMiscTable), kOptionsRecord);
     options.SetInt(kChargeCardField, 1);
-    EXPECT_TRUE(options.Flush());
+    EXPECT_TRUE(options.Flush().ok());
   }
   {
     Record item;
     item.NewWithKey(TablePath(folder_, kItemsTable), "A1");
     item.SetText("Description", "Apple");
-    EXPECT_TRUE(item.Flush());
+    EXPECT_TRUE(item.Flush().ok());
   }
   flags = ComputeTodoFlags(folder_, user, machine, now);
   EXPECT_FALSE(flags.item_list_empty);

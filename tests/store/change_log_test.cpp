@@ -48,7 +48,7 @@ TEST_F(ChangeLogTest, EveryChangeOfATransactionsRecordAddsItsKey) {
          Record r;
          ASSERT_TRUE(r.Open(sales, "10000"));
          r.SetText("Total", "6");
-         ASSERT_TRUE(r.Flush());
+         ASSERT_TRUE(r.Flush().ok());
        },
        {"10000"}},
       {"a save that changes nothing",
@@ -56,7 +56,7 @@ TEST_F(ChangeLogTest, EveryChangeOfATransactionsRecordAddsItsKey) {
          Record r;
          ASSERT_TRUE(r.Open(sales, "10000"));
          r.SetText("Total", "6");
-         ASSERT_TRUE(r.Flush());
+         ASSERT_TRUE(r.Flush().ok());
        },
        {}},
       {"a key change names both keys",
@@ -64,7 +64,7 @@ TEST_F(ChangeLogTest, EveryChangeOfATransactionsRecordAddsItsKey) {
          Record r;
          ASSERT_TRUE(r.Open(sales, "10000"));
          r.SetKey("10001");
-         ASSERT_TRUE(r.Flush());
+         ASSERT_TRUE(r.Flush().ok());
        },
        {"10000", "10001"}},
       {"a removal", [&] { ASSERT_TRUE(Record::Remove(sales, "10001")); }, {"10001"}},

@@ -56,7 +56,7 @@ TEST_F(RecordConcurrencyTest, WritersInSeveralProcessesKeepEachOthersFields) {
           record.SetInt("C" + std::to_string(child) + "F" + std::to_string(f), round);
         }
         record.SetInt("Last", child);  // every child writes this one
-        if (!record.Flush()) return false;
+        if (!record.Flush().ok()) return false;
         // What this child saved must still be there: no other saver lost it.
         Record check;
         if (!check.Open(table_, "Shared")) return false;
@@ -90,7 +90,7 @@ TEST_F(RecordConcurrencyTest, KilledSaverLeavesTheOldOrTheNewFile) {
     std::string value = std::to_string(generation) + std::string(40, 'x');
     for (int f = 0; f < kFields; ++f) record.SetText("Field" + std::to_string(f), value);
     record.SetInt("Generation", generation);
-    return record.Flush();
+    return record.Flush().ok();
   };
   {
     Record record;
@@ -148,7 +148,7 @@ TEST_F(RecordConcurrencyTest, ReadersSeeWholeRecordsWhileAnotherProcessSaves) {
     Record record;
     record.NewWithKey(table_, key);
     fill(record, 0);
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   auto whole = [&](const Record& record) {
     if (record.Fields().size() != size_t{kFields + 1}) return false;
@@ -170,7 +170,7 @@ TEST_F(RecordConcurrencyTest, ReadersSeeWholeRecordsWhileAnotherProcessSaves) {
         Record record;
         record.OpenOrNew(table_, key);
         fill(record, generation);
-        if (!record.Flush()) return false;
+        if (!record.Flush().ok()) return false;
       }
       if (!announced && write(ready[1], "x", 1) == 1) announced = true;
     }
@@ -219,11 +219,11 @@ TEST_F(RecordConcurrencyTest, KilledCreatorsLeaveNoEmptyRecord) {
         Record numbered;
         numbered.New(table_);
         numbered.SetText("Name", "numbered");
-        if (!numbered.Flush()) return false;
+        if (!numbered.Flush().ok()) return false;
         Record keyed;
         keyed.NewWithKey(table_, "k" + std::to_string(kill_round) + "-" + std::to_string(n));
         keyed.SetText("Name", "keyed");
-        if (!keyed.Flush()) return false;
+        if (!keyed.Flush().ok()) return false;
       }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * kill_round));

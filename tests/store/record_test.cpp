@@ -43,7 +43,7 @@ TEST_F(RecordTest, WritesPercentEncodedPairsInFieldOrder) {
   record.NewWithKey(table_, "joe");
   record.SetText("Name", "Joe's Café");
   record.SetText("Qty", "3");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("joe")), "Name=Joe%27s%20Caf%C3%A9&Qty=3");
 }
 
@@ -98,7 +98,7 @@ TEST_F(RecordTest, AwkwardValuesRoundTrip) {
     record.NewWithKey(table_, "k");
     record.SetText("V", value);
     record.SetText("Name with space=&", "x");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   Record record;
   ASSERT_TRUE(record.Open(table_, "k"));
@@ -112,7 +112,7 @@ TEST_F(RecordTest, FirstOccurrenceOfANameCounts) {
   Load(record, "A=1&A=2&B=x");
   EXPECT_EQ(record.GetText("A"), "1");
   record.SetText("A", "3");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=3&A=2&B=x");
 }
 
@@ -264,20 +264,20 @@ TEST_F(RecordTest, DeletedFieldsStayGoneAcrossLaterSaves) {
   ASSERT_TRUE(record.Open(table_, "r"));
   record.Delete("B");
   record.SetOrDeleteFlag("C", false);
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=1");
   EXPECT_TRUE(record.GetFlag("C", true));
   record.SetText("A", "9");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=9");
   // Another writer brings B back; this record takes it from the file.
   WriteFile(FileOf("r"), "A=9&B=new");
   record.SetText("D", "4");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=9&D=4&B=new");
   EXPECT_EQ(record.GetText("B"), "new");
   record.SetOrDeleteFlag("Flag", true);
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=9&D=4&B=new&Flag=1");
 }
 
@@ -289,12 +289,12 @@ TEST_F(RecordTest, SaveMergesWithWhatOtherWritersSaved) {
   first.SetText("A", "first");
   second.SetText("B", "second");
   second.SetText("New", "x");
-  ASSERT_TRUE(first.Flush());
-  ASSERT_TRUE(second.Flush());
+  ASSERT_TRUE(first.Flush().ok());
+  ASSERT_TRUE(second.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=first&B=second&C=3&New=x");
   EXPECT_EQ(second.GetText("A"), "first");  // the unchanged field took the file's value
   first.SetText("C", "c");
-  ASSERT_TRUE(first.Flush());
+  ASSERT_TRUE(first.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), "A=first&B=second&C=c&New=x");
 }
 
@@ -303,7 +303,7 @@ TEST_F(RecordTest, NewRecordsTakeTheLowestFreeNumber) {
     Record record;
     record.New(table_);
     record.SetText("X", "1");
-    EXPECT_TRUE(record.Flush());
+    EXPECT_TRUE(record.Flush().ok());
     return record.key();
   };
   EXPECT_EQ(save_new(), "1");
@@ -319,7 +319,7 @@ TEST_F(RecordTest, NewRecordInAMissingFolderFailsAndKeepsItsChanges) {
   Record record;
   record.New(root() + "/no/such/table");
   record.SetText("X", "1");
-  EXPECT_FALSE(record.Flush());
+  EXPECT_FALSE(record.Flush().ok());
   EXPECT_TRUE(record.modified());
   EXPECT_EQ(record.key(), "");
   EXPECT_EQ(record.GetText("X"), "1");
@@ -330,11 +330,11 @@ TEST_F(RecordTest, SetKeyRenamesTheFileAtTheNextSave) {
     Record record;
     record.New(table_);
     record.SetText("A", "1");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
     record.SetKey("CARD-7");
     EXPECT_EQ(record.stored_key(), "1");
     record.SetText("B", "2");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   EXPECT_FALSE(Record::Exists(table_, "1"));
   EXPECT_EQ(ReadFile(FileOf("CARD-7")), "A=1&B=2");
@@ -347,14 +347,14 @@ TEST_F(RecordTest, FailedRenameWritesToTheOldNameAndRetriesLater) {
   ASSERT_TRUE(record.Open(table_, "old"));
   record.SetKey("taken");
   record.SetText("A", "2");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("old")), "A=2");
   EXPECT_EQ(ReadFile(FileOf("taken")), "Other=1");
   EXPECT_EQ(record.key(), "taken");
   EXPECT_EQ(record.stored_key(), "old");
   ASSERT_TRUE(Record::Remove(table_, "taken"));
   record.SetText("A", "3");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_FALSE(Record::Exists(table_, "old"));
   EXPECT_EQ(ReadFile(FileOf("taken")), "A=3");
 }
@@ -374,7 +374,7 @@ TEST_F(RecordTest, OpeningModes) {
   WriteFile(FileOf("there"), "A=1");
   record.NewWithKey(table_, "there");
   record.SetText("B", "2");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   // Merged into the existing file: fields of the file not held here come after.
   EXPECT_EQ(ReadFile(FileOf("there")), "B=2&A=1");
 
@@ -410,7 +410,7 @@ TEST_F(RecordTest, CopyFieldsFromAndTakeOver) {
   EXPECT_TRUE(source.Fields().empty());
   EXPECT_FALSE(source.modified());
   EXPECT_TRUE(source.bound());
-  ASSERT_TRUE(taker.Flush());
+  ASSERT_TRUE(taker.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("src")), "A=1");
 }
 
@@ -426,7 +426,7 @@ TEST_F(RecordTest, SavedFilesAreGroupShareable) {
   Record record;
   record.NewWithKey(table_, "p");
   record.SetText("A", "1");
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   struct stat st;
   ASSERT_EQ(stat(FileOf("p").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
@@ -453,7 +453,7 @@ TEST_F(RecordTest, KeysThatWouldEscapeTheTableAreRefused) {
     if (!key.empty()) {  // OpenOrNew with no key is New: the save picks a number
       record.OpenOrNew(table_, key);
       record.SetText("A", "1");
-      EXPECT_FALSE(record.Flush());
+      EXPECT_FALSE(record.Flush().ok());
       record.Close();
     }
 
@@ -462,17 +462,17 @@ TEST_F(RecordTest, KeysThatWouldEscapeTheTableAreRefused) {
     if (key.empty()) {
       EXPECT_FALSE(record.bound());  // stays unbound: nothing to save to
     } else {
-      EXPECT_FALSE(record.Flush());
+      EXPECT_FALSE(record.Flush().ok());
     }
     record.Close();
 
     // A saved record whose key is changed to a bad one stays where it is.
     record.NewWithKey(table_, "good");
     record.SetText("A", "1");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
     record.SetKey(key);
     record.SetText("B", "2");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
     EXPECT_EQ(ReadFile(FileOf("good")), "A=1&B=2");
     record.Close();
     Record::Remove(table_, "good");
@@ -502,7 +502,7 @@ TEST_F(RecordTest, EnumeratorVisitsEveryRecordWhoseChangesAreFlushed) {
     keys.insert(record.key());
     sum += record.GetInt("N");
     record.SetText("Seen", "1");
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
   EXPECT_EQ(keys, (std::set<std::string>{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(sum, 15);
@@ -677,7 +677,7 @@ TEST_F(RecordTest, AFailedSaveIsNeverWrittenLater) {
     record.SetText("A", "2");
     {
       testing::UnwritableTable broken(table_);
-      EXPECT_FALSE(record.Flush());
+      EXPECT_FALSE(record.Flush().ok());
       EXPECT_TRUE(record.modified());
     }
     record.Close();  // the caller was told: nothing is saved behind its back
@@ -693,10 +693,10 @@ TEST_F(RecordTest, NewRecordsAppearWholeOrNotAtAll) {
     Record keyed, numbered;
     keyed.NewWithKey(table_, "k");
     keyed.SetText("A", "1");
-    EXPECT_FALSE(keyed.Flush());
+    EXPECT_FALSE(keyed.Flush().ok());
     numbered.New(table_);
     numbered.SetText("A", "1");
-    EXPECT_FALSE(numbered.Flush());
+    EXPECT_FALSE(numbered.Flush().ok());
   }
   EXPECT_TRUE(std::filesystem::is_empty(table_));
   // A record created by another writer between the check and the save is merged.
@@ -704,7 +704,7 @@ TEST_F(RecordTest, NewRecordsAppearWholeOrNotAtAll) {
   mine.NewWithKey(table_, "k");
   mine.SetText("Mine", "1");
   WriteFile(FileOf("k"), "Theirs=1");
-  ASSERT_TRUE(mine.Flush());
+  ASSERT_TRUE(mine.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("k")), "Mine=1&Theirs=1");
   EXPECT_EQ(CreateRecordFile(table_, "k", {{"X", "1", false, false}}), CreateResult::kExists);
   EXPECT_EQ(ReadFile(FileOf("k")), "Mine=1&Theirs=1");
@@ -725,7 +725,7 @@ TEST_F(RecordTest, OnlyRegularFilesAreRecords) {
     EXPECT_FALSE(Record::Exists(table_, key));
     record.OpenOrNew(table_, key);
     record.SetText("A", "1");
-    EXPECT_FALSE(record.Flush());
+    EXPECT_FALSE(record.Flush().ok());
   }
   EXPECT_EQ(ReadFile(outside), "Secret=1");
   Record walked;
@@ -741,7 +741,7 @@ TEST_F(RecordTest, FieldNamesLongerThanReadingKeepsAreRefused) {
   // 62 letters and one character of two UTF-16 units make 64 units.
   EXPECT_FALSE(record.SetText(std::string(62, 'n') + "\xF0\x9F\x98\x80", "3"));
   EXPECT_FALSE(record.SetText("", "4"));
-  ASSERT_TRUE(record.Flush());
+  ASSERT_TRUE(record.Flush().ok());
   EXPECT_EQ(ReadFile(FileOf("r")), std::string(63, 'n') + "=1");
 }
 

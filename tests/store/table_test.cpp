@@ -42,10 +42,10 @@ TEST_F(TableTest, RecordsWhosePathWouldBeCutAreRefused) {
   Record record;
   record.NewWithKey(table, key);
   record.SetText("A", "1");
-  EXPECT_TRUE(record.Flush());
+  EXPECT_TRUE(record.Flush().ok());
   record.NewWithKey(table, key + "k");
   record.SetText("A", "1");
-  EXPECT_FALSE(record.Flush());
+  EXPECT_FALSE(record.Flush().ok());
   record.Close();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(table),
                           std::filesystem::directory_iterator()),

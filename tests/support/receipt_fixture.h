@@ -88,7 +88,7 @@ inline void StoreSale(const std::string& folder, const SaleFixture& sale, bool r
   if (sale.rounding != 0) record.SetInt64(kRoundingAmtField, sale.rounding);
   record.SetInt64(kChangeGivenField, sale.change);
   if (refund) record.SetText(kOriginalTranKeyField, sale.original);
-  EXPECT_TRUE(record.Flush());
+  EXPECT_TRUE(record.Flush().ok());
 }
 
 // A plain sale: two items, a 10% tax, paid in cash with change.

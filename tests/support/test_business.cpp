@@ -17,7 +17,7 @@ std::string AddStaff(const std::string& folder, const std::string& first, const 
   r.SetText(kStaffLastNameField, last);
   r.SetInt(kStaffPrivilegesField, level);
   SetStaffPassword(r, password, PasswordHashIterations(folder));
-  if (!r.Flush()) return "";
+  if (!r.Flush().ok()) return "";
   return r.key();
 }
 

@@ -44,7 +44,7 @@ class DaySummaryTest : public testing::ZentilTest {
       SetItemQty(r, 0, 1);
       SetItemUnitValue(r, 0, unit);
     }
-    ASSERT_TRUE(r.Flush());
+    ASSERT_TRUE(r.Flush().ok());
   }
   // 2026-03-03 has no sales; 03-04 a sale paid in two methods and one at
   // 23:59:59; 03-05 a refund of the 03-04 sale and a sale by another

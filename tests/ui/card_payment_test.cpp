@@ -49,14 +49,14 @@ class CardPaymentUiTest : public UiTest {
     staff.New(TablePath(data_folder(), kStaffTable));
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
     clerk_ = staff.key();
     Record item;
     item.OpenOrNew(ItemsTablePath(data_folder()), "ABC");
     item.SetText(kItemDescriptionField, "Widget");
     item.SetInt64(kItemValueField, 1250);
     item.SetInt(kItemTaxRateField, 1);
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
   }
   std::string clerk_;
 };

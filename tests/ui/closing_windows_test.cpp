@@ -29,7 +29,7 @@ class ClosingWindowsTest : public testing::UiTest {
     staff.SetText(kStaffFirstNameField, "Ann");
     staff.SetText(kStaffLastNameField, "Lee");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
     ClearLastBalloon();
   }
 

@@ -32,14 +32,14 @@ class ItemsUiTest : public UiTest {
     Record tax;
     tax.OpenOrNew(TablePath(data_folder(), kMiscTable), kTaxRecord);
     WriteTaxSettings(tax, taxes);
-    EXPECT_TRUE(tax.Flush());
+    EXPECT_TRUE(tax.Flush().ok());
   }
   void AddItem(const std::string& code, const std::string& description, Money value) {
     Record item;
     item.NewWithKey(ItemsTablePath(data_folder()), code);
     item.SetText(kItemDescriptionField, description);
     item.SetInt64(kItemValueField, value);
-    EXPECT_TRUE(item.Flush());
+    EXPECT_TRUE(item.Flush().ok());
   }
   ItemRecord Load(const std::string& code) {
     ItemRecord item;

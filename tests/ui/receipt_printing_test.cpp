@@ -162,7 +162,7 @@ class ReceiptPrintingTest : public testing::ZentilTest {
     Record receipt;
     receipt.OpenOrNew(TablePath(data_folder(), kMiscTable), kReceiptRecord);
     receipt.SetText(name, value);
-    ASSERT_TRUE(receipt.Flush());
+    ASSERT_TRUE(receipt.Flush().ok());
   }
   // The text of each job's PDF once `count` jobs came out, in job order.
   std::vector<std::string> PrintedTexts(size_t count) {

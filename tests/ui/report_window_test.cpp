@@ -58,11 +58,11 @@ class ReportWindowTest : public testing::UiTest {
     Record company;
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText("Name", "Corner Shop");
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
     Record options;
     options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
     options.SetInt(kPaperSizeField, 0);  // A4
-    ASSERT_TRUE(options.Flush());
+    ASSERT_TRUE(options.Flush().ok());
     const char* people[] = {"Ann Lee", "Bob Roe"};
     for (int i = 0; i < 2; ++i) {
       Record r;
@@ -73,7 +73,7 @@ class ReportWindowTest : public testing::UiTest {
       r.SetInt(kPayCountField, 1);
       SetPaymentMethod(r, 0, "Cash");
       SetAmountTendered(r, 0, 1000 * (i + 1));
-      ASSERT_TRUE(r.Flush());
+      ASSERT_TRUE(r.Flush().ok());
     }
     report_ = BuildReport(data_folder(), ReportKind::kSalespeople,
                           ReportPeriod{{2026, 3, 1}, {2026, 3, 31}}, false);

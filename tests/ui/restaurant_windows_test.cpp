@@ -33,7 +33,7 @@ class RestaurantUiTest : public UiTest {
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetText(kStaffLastNameField, "Waiter");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    ASSERT_TRUE(staff.Flush());
+    ASSERT_TRUE(staff.Flush().ok());
     staff_ = staff.key();
   }
   void AddBreakfast() {

@@ -565,7 +565,7 @@ TEST_F(SalesUiTest, ACashSalePrintsOnTheReceiptPrinterOpensTheDrawerAndThePoleFo
   settings.SetText(kPrinterHostKey, "127.0.0.1");
   settings.SetText(kPrinterPortKey, std::to_string(printer.port()));
   settings.SetText(kPoleDeviceKey, ptsname(master));
-  ASSERT_TRUE(settings.Flush());
+  ASSERT_TRUE(settings.Flush().ok());
 
   QWidget owner;
   SalesScreenHost host(folder(), prompter_, &owner);

@@ -99,7 +99,7 @@ class ShellTest : public testing::ZentilTest {
     staff.SetText(kStaffFirstNameField, "Sam");
     staff.SetText(kStaffLastNameField, "Seller");
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-    EXPECT_TRUE(staff.Flush());
+    EXPECT_TRUE(staff.Flush().ok());
     return {root_key, staff.key()};
   }
 
@@ -242,12 +242,12 @@ TEST_F(ShellTest, ARunningProgramRaisesTheBackupReminderWhenItFallsDue) {
     Record item;  // an item, so the first-item task is done
     item.NewWithKey(TablePath(data_folder(), kItemsTable), "TEA");
     item.SetText("Description", "Tea");
-    ASSERT_TRUE(item.Flush());
+    ASSERT_TRUE(item.Flush().ok());
     Record company;  // and the salesperson and options tasks too
     company.OpenOrNew(TablePath(data_folder(), kMiscTable), kCompanyRecord);
     company.SetText(kTodoStaffField, "1");
     company.SetText(kTodoOptionField, "1");
-    ASSERT_TRUE(company.Flush());
+    ASSERT_TRUE(company.Flush().ok());
   }
   MainWindow window(prompter_);
   ASSERT_TRUE(window.Initialize());

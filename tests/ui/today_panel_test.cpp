@@ -46,7 +46,7 @@ class TodayPanelTest : public testing::ZentilTest {
     r.SetInt(kPayCountField, 1);
     SetPaymentMethod(r, 0, "Cash");
     SetAmountTendered(r, 0, total);
-    ASSERT_TRUE(r.Flush());
+    ASSERT_TRUE(r.Flush().ok());
   }
 
   // Two sales today by two salespeople, one refund today, one sale a week ago.

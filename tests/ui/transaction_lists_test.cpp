@@ -28,7 +28,7 @@ class TransactionListsUiTest : public testing::UiTest {
       staff.SetText(kStaffFirstNameField, key[0] == '1' ? "Ada" : "Sam");
       staff.SetText(kStaffLastNameField, "Lee");
       staff.SetInt(kStaffPrivilegesField, key[0] == '1' ? kAdministratorLevel : kSalespersonLevel);
-      ASSERT_TRUE(staff.Flush());
+      ASSERT_TRUE(staff.Flush().ok());
     }
   }
 
@@ -54,7 +54,7 @@ class TransactionListsUiTest : public testing::UiTest {
     record.NewWithKey(folder().transactions_path(), code);
     WriteTransactionFields(record, sale, context.taxes, 2, clock().Now() - days_ago * 86400,
                            {{"Cash", "", sale.totals.total, ""}});
-    ASSERT_TRUE(record.Flush());
+    ASSERT_TRUE(record.Flush().ok());
   }
 
   QStringList Column(const ListWindow& window, int column) {

@@ -27,7 +27,7 @@ void StoreSampleSale(const std::string& folder) {
     company.SetText(kCompanyContactKey, "(555) 010-2233");
   }
   // Closing a record does not save it.
-  if (!company.Flush()) company.Discard();
+  if (!company.Flush().ok()) company.Discard();
   Record sale;
   sale.OpenOrNew(TablePath(folder, kTransactionsTable), kSampleCode);
   sale.SetText(kDateField, "2026-03-05");
@@ -65,14 +65,14 @@ void StoreSampleSale(const std::string& folder) {
   SetPaymentMethod(sale, 1, "Cash");
   SetAmountTendered(sale, 1, 2500);
   sale.SetInt64(kChangeGivenField, 461);
-  if (!sale.Flush()) sale.Discard();
+  if (!sale.Flush().ok()) sale.Discard();
 }
 
 void SetRoll(const std::string& folder, bool roll) {
   Record receipt;
   receipt.OpenOrNew(TablePath(folder, kMiscTable), kReceiptRecord);
   receipt.SetInt(kSmallReceiptKey, roll ? 1 : 0);
-  if (!receipt.Flush()) receipt.Discard();
+  if (!receipt.Flush().ok()) receipt.Discard();
 }
 
 void ShootPreview(ScreenshotCamera& camera, const std::string& folder, const QString& name) {

@@ -41,7 +41,7 @@ int RenderReportScreenshots(const QString& folder, const std::string& data_folde
     r.SetInt(kPayCountField, 1);
     SetPaymentMethod(r, 0, methods[i]);
     SetAmountTendered(r, 0, 1250 * (i + 1));
-    if (!r.Flush()) break;  // the shots show the sales that could be stored
+    if (!r.Flush().ok()) break;  // the shots show the sales that could be stored
   }
   const ReportPeriod month = PresetPeriod(PeriodPreset::kThisMonth, today, {});
   {

@@ -63,7 +63,7 @@ std::vector<std::string> StoreSampleSales(const std::string& folder,
       SetItemCode(r, 1, second.code);
       SetItemQty(r, 1, 1);
       SetItemUnitValue(r, 1, second.price);
-      if (r.Flush()) files.push_back(table + "/" + r.key() + ".dat");
+      if (r.Flush().ok()) files.push_back(table + "/" + r.key() + ".dat");
     }
   }
   Record refund;
@@ -76,7 +76,7 @@ std::vector<std::string> StoreSampleSales(const std::string& folder,
   refund.SetInt(kPayCountField, 1);
   SetPaymentMethod(refund, 0, "Cash");
   SetAmountTendered(refund, 0, 420);
-  if (refund.Flush()) files.push_back(refunds + "/RFD500.dat");
+  if (refund.Flush().ok()) files.push_back(refunds + "/RFD500.dat");
   return files;
 }
 
