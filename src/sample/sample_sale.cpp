@@ -25,10 +25,13 @@ std::vector<RecordField> PaidSaleFields(Transaction sale, const TotalsContext& c
 
 bool StorePaidSale(const std::string& folder, const Transaction& sale, std::time_t when) {
   if (sale.code.empty()) return false;
+  // The currency first: on a folder's first use it writes the first-run
+  // settings, the taxes among them, which the totals must then be taken with.
+  const int currency_digits = LoadCurrencyFormat(folder).currency_digits;
+  const TotalsContext context = LoadTotalsContext(folder);
   Record record;
   record.NewWithKey(TablePath(folder, kTransactionsTable), sale.code);
-  SetFields(record, PaidSaleFields(sale, LoadTotalsContext(folder),
-                                   LoadCurrencyFormat(folder).currency_digits, when));
+  SetFields(record, PaidSaleFields(sale, context, currency_digits, when));
   return record.Flush();
 }
 
