@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "money/currency_format.h"
+#include "money/money.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
 #include "sample/field_list.h"
@@ -16,8 +17,8 @@ std::vector<RecordField> PaidSaleFields(Transaction sale, const TotalsContext& c
   sale.status = kStatusPaid;
   RecomputeTotals(sale, context);
   Money tendered = 0;
-  for (const Payment& payment : sale.payments) tendered += payment.amount;
-  sale.change_given = std::max<Money>(0, tendered - sale.totals.total);
+  for (const Payment& payment : sale.payments) tendered = AddSaturating(tendered, payment.amount);
+  sale.change_given = std::max<Money>(0, SubtractSaturating(tendered, sale.totals.total));
   Record record;  // unbound: only a field list, so the payments are numbered from 1
   WriteTransactionFields(record, sale, context.taxes, currency_digits, when, sale.payments);
   return FieldListOf(record);
