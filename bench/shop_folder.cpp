@@ -20,6 +20,9 @@
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
 #include "sales/transaction_summaries.h"
+#include "sample/sample_items.h"
+#include "sample/sample_sale.h"
+#include "sample/sample_staff.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -44,12 +47,6 @@ bool WriteRecord(const std::string& directory, const std::string& key,
   return close(fd) == 0 && ok;
 }
 
-std::vector<RecordField> FieldsOf(Record& record) {
-  std::vector<RecordField> fields = record.raw_fields();
-  for (RecordField& field : fields) field.changed = false;
-  return fields;
-}
-
 std::string Description(int n) {
   return std::string(kAdjectives[(n / kWordCount) % kAdjectiveCount]) + " " +
          kWords[n % kWordCount] + " " + std::to_string(n);
@@ -71,12 +68,13 @@ std::time_t SaleTime(int years, long long day, int second) {
 bool WriteStaff(const std::string& folder, int count) {
   std::string table = TablePath(folder, kStaffTable);
   for (int n = 1; n <= count; ++n) {
-    Record record;  // unbound: it is only a field list here
-    record.SetText(kStaffFirstNameField, kAdjectives[n % kAdjectiveCount]);
-    record.SetText(kStaffLastNameField, std::string(kWords[n % kWordCount]) + std::to_string(n));
-    record.SetInt(kStaffPrivilegesField, n == 1 ? 3 : 2);
-    if (n == 1) record.SetText(kStaffRootField, "1");
-    if (!WriteRecord(table, std::to_string(n), FieldsOf(record))) return false;
+    SampleStaff staff = {
+        .first_name = kAdjectives[n % kAdjectiveCount],
+        .last_name = std::string(kWords[n % kWordCount]) + std::to_string(n),
+        .privileges = n == 1 ? kAdministratorLevel : kSalespersonLevel,
+        .root = n == 1,
+    };
+    if (!WriteRecord(table, std::to_string(n), StaffFields(staff))) return false;
   }
   return true;
 }
@@ -84,13 +82,12 @@ bool WriteStaff(const std::string& folder, int count) {
 bool WriteItems(const std::string& folder, int count, std::mt19937_64& random) {
   std::string table = ItemsTablePath(folder);
   for (int n = 0; n < count; ++n) {
-    std::vector<RecordField> fields = {
-        {kItemDescriptionField, Description(n), false, false},
-        {kItemValueField, std::to_string(99 + random() % 9900), false, false},
-        {kItemTaxRateField, random() % 4 == 0 ? "1" : "0", false, false},
-        {kItemLastUsedField, "2025-12-" + std::to_string(10 + random() % 20), false, false},
-    };
-    if (!WriteRecord(table, ShopItemCode(n), fields)) return false;
+    SampleItem item;
+    item.description = Description(n);
+    item.value = 99 + static_cast<Money>(random() % 9900);
+    item.tax_rate = random() % 4 == 0 ? 1 : 0;
+    item.last_used = "2025-12-" + std::to_string(10 + random() % 20);
+    if (!WriteRecord(table, ShopItemCode(n), ItemFields(item))) return false;
   }
   return true;
 }
@@ -104,7 +101,6 @@ bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64
   const long long span_days = (SaleTime(1, 0, 0) - SaleTime(years, 0, 0) + 43200) / 86400 + 365;
   for (int n = 0; n < size.sales; ++n) {
     Transaction sale;
-    sale.status = kStatusPaid;
     int staff =
         1 + static_cast<int>(random() % static_cast<uint64_t>(size.staff > 0 ? size.staff : 1));
     sale.salesperson_key = std::to_string(staff);
@@ -122,15 +118,11 @@ bool WriteSales(const std::string& folder, const ShopSize& size, std::mt19937_64
       line.tax_name = random() % 4 == 0 ? "None" : "";
       sale.lines.push_back(std::move(line));
     }
+    // Paid in cash rounded up to the next 5.00 above the total.
     RecomputeTotals(sale, context);
-    Money total = sale.totals.total;
-    Money tendered = (total / 500 + 1) * 500;
-    std::vector<Payment> payments = {{"Cash", "", tendered, ""}};
-    sale.change_given = tendered - total;
-    Record record;
-    WriteTransactionFields(record, sale, context.taxes, 2,
-                           SaleTime(years, n * span_days / size.sales, n % 28800), payments);
-    if (!WriteRecord(table, ShopSaleKey(n), FieldsOf(record))) return false;
+    sale.payments = {{"Cash", "", (sale.totals.total / 500 + 1) * 500, ""}};
+    std::time_t when = SaleTime(years, n * span_days / size.sales, n % 28800);
+    if (!WriteRecord(table, ShopSaleKey(n), PaidSaleFields(sale, context, 2, when))) return false;
   }
   // New sales continue after the stored ones instead of probing 100,000 names.
   Record settings;

@@ -1,9 +1,9 @@
 #include "support/test_business.h"
 
-#include "catalogue/item_record.h"
 #include "people/password.h"
-#include "people/staff.h"
 #include "sales/numbering.h"
+#include "sample/sample_items.h"
+#include "sample/sample_staff.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -11,42 +11,24 @@ namespace zentil::testing {
 
 std::string AddStaff(const std::string& folder, const std::string& first, const std::string& last,
                      int level, const std::string& password) {
-  Record r;
-  r.New(TablePath(folder, kStaffTable));
-  r.SetText(kStaffFirstNameField, first);
-  r.SetText(kStaffLastNameField, last);
-  r.SetInt(kStaffPrivilegesField, level);
-  SetStaffPassword(r, password, PasswordHashIterations(folder));
-  if (!r.Flush().ok()) return "";
-  return r.key();
+  return StoreNewStaff(folder, {.first_name = first, .last_name = last, .privileges = level},
+                       password);
 }
 
 void AddItem(const std::string& folder, const std::string& code, const std::string& description,
              Money value, double discount) {
-  Record r;
-  r.OpenOrNew(ItemsTablePath(folder), code);
-  r.SetText(kItemDescriptionField, description);
-  r.SetInt64(kItemValueField, value);
-  r.SetDouble(kItemDiscountField, discount);
-  r.SetInt(kItemTaxRateField, 1);
-  (void)r.Flush();
+  (void)StoreItem(folder,
+                  {.code = code, .description = description, .value = value, .discount = discount});
 }
 
 void AddCoupon(const std::string& folder, const std::string& code, double discount, bool percent,
                const std::string& expiry, bool used) {
-  Record r;
-  r.OpenOrNew(ItemsTablePath(folder), code);
-  r.SetText(kItemDescriptionField, "Coupon " + code);
-  r.SetInt(kItemTypeField, kItemTypeCoupon);
-  r.SetDouble(kItemDiscountField, discount);
-  r.SetInt(kItemDiscountTypeField, percent ? kCouponDiscountPercent : kCouponDiscountAmount);
-  r.SetInt(kItemTaxRateField, -1);
-  if (!expiry.empty()) r.SetText(kItemExpiryDateField, expiry);
-  if (used) {
-    r.SetText(kItemIsUsedField, "1");
-    r.SetText(kItemLastUsedField, "2026-01-02");
-  }
-  (void)r.Flush();
+  (void)StoreCoupon(folder, {.code = code,
+                             .description = "Coupon " + code,
+                             .discount = discount,
+                             .percent = percent,
+                             .expiry = expiry,
+                             .last_used = used ? "2026-01-02" : ""});
 }
 
 void AllowGiftCards(const std::string& folder) {

@@ -2,11 +2,13 @@
 
 #include <QPrintPreviewDialog>
 #include <QTimer>
+#include <ctime>
 
 #include "money/business.h"
 #include "receipts/receipt_pdf.h"
 #include "receipts/receipt_settings.h"
 #include "sales/transaction_record.h"
+#include "sample/sample_sale.h"
 #include "store/table.h"
 #include "ui/options/options_dialog.h"
 #include "ui/receipts/receipt_option_pages.h"
@@ -18,6 +20,18 @@ namespace {
 
 constexpr char kSampleCode[] = "10042";
 
+SaleLine SampleLine(const char* code, const char* description, double quantity, Money unit,
+                    const char* tax_name) {
+  SaleLine line;
+  line.code = code;
+  line.description = description;
+  line.quantity = quantity;
+  line.unit_value = unit;
+  line.discount_is_amount = true;
+  line.tax_name = tax_name;
+  return line;
+}
+
 void StoreSampleSale(const std::string& folder) {
   Record company;
   company.OpenOrNew(TablePath(folder, kMiscTable), kCompanyRecord);
@@ -28,44 +42,23 @@ void StoreSampleSale(const std::string& folder) {
   }
   // Closing a record does not save it.
   if (!company.Flush().ok()) company.Discard();
-  Record sale;
-  sale.OpenOrNew(TablePath(folder, kTransactionsTable), kSampleCode);
-  sale.SetText(kDateField, "2026-03-05");
-  sale.SetText(kTimeField, "10:20:30");
-  sale.SetText(kSalesPersonField, "Ann Baker");
-  const struct {
-    const char* code;
-    const char* description;
-    double quantity;
-    Money unit;
-    Money total;
-  } lines[] = {{"ESP250", "Espresso beans 250 g", 2, 1190, 2380},
-               {"MUG", "Stoneware mug, blue", 1, 850, 850},
-               {"4011", "Bananas (bunch)", 3, 249, 747}};
-  int index = 0;
-  for (const auto& line : lines) {
-    SetItemDescription(sale, index, line.description);
-    SetItemQty(sale, index, line.quantity);
-    SetItemCode(sale, index, line.code);
-    SetItemDiscountMoney(sale, index, 0);
-    SetItemDiscountType(sale, index, kLineDiscountAmount);
-    SetItemUnitValue(sale, index, line.unit);
-    SetItemLineTotal(sale, index, line.total);
-    ++index;
-  }
-  sale.SetInt(kItemCountField, index);
-  SetSubTotal(sale, 3977);
-  sale.SetInt64(kTaxAmountFields[0], 62);
-  SetTotal(sale, 4039);
-  sale.SetInt(kStatusField, kStatusPaid);
-  sale.SetInt(kPayCountField, 2);
-  SetPaymentMethod(sale, 0, "Credit");
-  SetAmountTendered(sale, 0, 2000);
-  SetPaymentRef(sale, 0, "4417");
-  SetPaymentMethod(sale, 1, "Cash");
-  SetAmountTendered(sale, 1, 2500);
-  sale.SetInt64(kChangeGivenField, 461);
-  if (!sale.Flush().ok()) sale.Discard();
+  // Only the bananas carry the default tax.
+  Transaction sale;
+  sale.code = kSampleCode;
+  sale.salesperson_name = "Ann Baker";
+  sale.lines = {SampleLine("ESP250", "Espresso beans 250 g", 2, 1190, kNoneTaxName),
+                SampleLine("MUG", "Stoneware mug, blue", 1, 850, kNoneTaxName),
+                SampleLine("4011", "Bananas (bunch)", 3, 249, "")};
+  sale.payments = {{"Credit", "4417", 2000, ""}, {"Cash", "", 2500, ""}};
+  std::tm rung_up = {};
+  rung_up.tm_year = 2026 - 1900;
+  rung_up.tm_mon = 2;
+  rung_up.tm_mday = 5;
+  rung_up.tm_hour = 10;
+  rung_up.tm_min = 20;
+  rung_up.tm_sec = 30;
+  rung_up.tm_isdst = -1;
+  (void)StorePaidSale(folder, sale, std::mktime(&rung_up));
 }
 
 void SetRoll(const std::string& folder, bool roll) {

@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "people/privileges.h"
 #include "people/staff.h"
+#include "sample/sample_staff.h"
 #include "shell/startup.h"
-#include "store/record.h"
 #include "store/table.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/options/startup_wizards.h"
@@ -23,18 +22,6 @@
 #include "ui/shell/main_window.h"
 
 namespace zentil {
-namespace {
-
-void AddSalesperson(const std::string& folder, const char* first, const char* last) {
-  Record staff;
-  staff.New(TablePath(folder, kStaffTable));
-  staff.SetText(kStaffFirstNameField, first);
-  staff.SetText(kStaffLastNameField, last);
-  staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
-  (void)staff.Flush();
-}
-
-}  // namespace
 
 int RenderScreenshots(const QString& folder) {
   QDir().mkpath(folder);
@@ -88,7 +75,7 @@ int RenderShellScreenshots(const QString& folder, const std::string& primary) {
     StartupWizardDialog wizard(StartupWizard::kAdministrator, primary, canned);
     shooter.Shoot(&wizard, "04-administrator-wizard");
   }
-  AddSalesperson(primary, "Sam", "Seller");
+  (void)StoreNewStaff(primary, {.first_name = "Sam", .last_name = "Seller"});
 
   // Logon dialog, and its refusal of a wrong password.
   DesktopMailSender mail;
