@@ -121,7 +121,8 @@ std::optional<FieldError> SaveItemForm(const std::string& folder, const std::str
   record.SetDouble(kItemDiscountField,
                    *ParseTypedPercent(format.decimal_symbol, form.discount_text));
   record.SetInt(kItemTaxRateField, taxes.tax_system == 0 ? kTaxCodeNone : form.tax_index);
-  if (!record.Flush().ok()) return Error(kCodeFormField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kCodeFormField, SaveFailedText(saved));
   return std::nullopt;
 }
 
@@ -212,7 +213,8 @@ std::optional<FieldError> SaveCouponForm(const std::string& folder,
     record.SetInt(kItemTaxRateField, taxes.tax_system == 0 ? kTaxCodeNone : form.tax_index - 1);
   }
   record.SetText(kItemIsUsedField, "0");
-  if (!record.Flush().ok()) return Error(kCodeFormField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kCodeFormField, SaveFailedText(saved));
   return std::nullopt;
 }
 
@@ -285,7 +287,8 @@ std::optional<FieldError> EnterManualItem(const std::string& folder, const Manua
     record.SetInt64(kItemValueField, result.unit_value);
     record.SetDouble(kItemDiscountField, result.discount_percent);
     record.SetInt(kItemTaxRateField, result.tax_code);
-    if (!record.Flush().ok()) return Error(kCodeFormField, kSaveFailedMessage);
+    if (Status saved = record.Flush(); !saved.ok())
+      return Error(kCodeFormField, SaveFailedText(saved));
   }
   *item = result;
   return std::nullopt;

@@ -217,7 +217,9 @@ int Set(const Io& io, const std::string& folder_path, const std::vector<std::str
   Record record(CipherKeyFor(table, key));
   record.OpenOrNew(TablePath(folder.path(), table), key);
   for (const auto& [name, value] : changes) record.SetText(name, value);
-  if (!record.Flush().ok()) return Fail(io, "could not save \"" + key + "\" in table " + table);
+  if (Status saved = record.Flush(); !saved.ok()) {
+    return Fail(io, "could not save \"" + key + "\" in table " + table + ": " + saved.ToString());
+  }
   return 0;
 }
 

@@ -85,9 +85,12 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
   }
 
   const Report report = BuildReport(folder, *kind, choice.period, refunds);
-  if (!csv.empty() && !WriteReportCsvFile(report, csv)) {
-    std::fprintf(err, "zentilctl: cannot write \"%s\"\n", csv.c_str());
-    return 1;
+  if (!csv.empty()) {
+    if (Status written = WriteReportCsvFile(report, csv); !written.ok()) {
+      std::fprintf(err, "zentilctl: cannot write \"%s\": %s\n", csv.c_str(),
+                   written.ToString().c_str());
+      return 1;
+    }
   }
   if (!pdf.empty()) {
     const ReportPdfResult written = WriteReportPdf(folder, report, pdf);

@@ -106,7 +106,8 @@ CsvRowOutcome ItemCsvImporter::CommitRow() {
   record.SetText(kItemDescriptionField, description_);
   record.SetInt64(kItemValueField, value_);
   if (taxes_.tax_system >= 1) record.SetInt(kItemTaxRateField, tax_code_);
-  if (!record.Flush().ok()) return CsvRowOutcome::Failed(kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return CsvRowOutcome::Failed(SaveFailedText(saved));
   if (key.empty()) codes_.Added(code_);
   return CsvRowOutcome::Ok();
 }

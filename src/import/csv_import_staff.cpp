@@ -53,7 +53,8 @@ CsvRowOutcome StaffCsvImporter::CommitRow() {
   staff.SetText(kStaffPhone2Field, values_[kStaffCsvPhone2]);
   staff.SetText(kStaffEmailField, values_[kStaffCsvEmail]);
   staff.SetText(kStaffAdditionalInfoField, values_[kStaffCsvAdditionalInfo]);
-  if (!staff.Flush().ok()) return CsvRowOutcome::Failed(kSaveFailedMessage);
+  if (Status saved = staff.Flush(); !saved.ok())
+    return CsvRowOutcome::Failed(SaveFailedText(saved));
   return CsvRowOutcome::Ok();
 }
 

@@ -241,7 +241,8 @@ PageSaveResult SaveRegionalPage(const std::string& folder, const RegionalPageFor
     options.SetInt(kRoundingRuleField, form.rounding_rule);
     options.SetOrDeleteFlag(kRoundingIndividuallyField, form.rounding_individually);
   }
-  if (!options.Flush().ok()) return Refuse(kCurrencySymbolControl, "", kSaveFailedMessage);
+  if (Status saved = options.Flush(); !saved.ok())
+    return Refuse(kCurrencySymbolControl, "", SaveFailedText(saved));
   return PageSaveResult{true, std::nullopt};
 }
 
@@ -325,7 +326,8 @@ PageSaveResult SaveTaxesPage(const std::string& folder, const TaxesPageForm& for
   }
   tax.SetInt(kDefaultRateField, form.default_rate);
   tax.SetFlag(kTaxInclusiveField, form.inclusive);
-  if (!tax.Flush().ok()) return Refuse(kTaxNameControls[0], "", kSaveFailedMessage);
+  if (Status saved = tax.Flush(); !saved.ok())
+    return Refuse(kTaxNameControls[0], "", SaveFailedText(saved));
   return PageSaveResult{true, std::nullopt};
 }
 

@@ -126,7 +126,8 @@ std::optional<FieldError> SaveCustomer(const std::string& folder, const std::str
   record.SetText(kCustomerPhoneField, form.phone);
   record.SetText(kCustomerEmailField, email);
   if (key.empty()) record.SetText(kCustomerDeletedField, "0");
-  if (!record.Flush().ok()) return FieldError{kCustFirstNameField, "", kSaveFailedMessage};
+  if (Status saved = record.Flush(); !saved.ok())
+    return FieldError{kCustFirstNameField, "", SaveFailedText(saved)};
   if (saved_key != nullptr) *saved_key = record.key();
   record.Close();
   return std::nullopt;

@@ -107,8 +107,9 @@ std::optional<FieldError> SaveSalesperson(const std::string& folder, const std::
   } else if (key.empty()) {
     staff.SetInt(kStaffPrivilegesField, kSalespersonLevel);
   }
-  if (!staff.Flush().ok()) {
-    return FieldError{kSpFirstNameField, "", kNotSaved};
+  if (Status saved = staff.Flush(); !saved.ok()) {
+    return FieldError{kSpFirstNameField, "",
+                      std::string(kNotSaved) + "\r\n\r\nCause: " + saved.ToString()};
   }
   if (saved_key != nullptr) *saved_key = staff.key();
   staff.Close();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace zentil {
 
 struct FieldError {
@@ -18,6 +20,10 @@ struct FieldError {
 // What a form shows when its record could not be written.
 inline constexpr char kSaveFailedMessage[] =
     "The changes could not be saved. Check that the data folder can be written.";
+// That message with what the system said about it.
+inline std::string SaveFailedText(const Status& cause) {
+  return std::string(kSaveFailedMessage) + "\r\n\r\nCause: " + cause.ToString();
+}
 
 }  // namespace zentil
 

@@ -11,6 +11,7 @@
 #include "money/currency_format.h"
 #include "money/number_format.h"
 #include "money/tax_settings.h"
+#include "platform/shared_file.h"
 #include "platform/text.h"
 #include "sales/transaction_record.h"
 #include "store/record.h"
@@ -463,27 +464,8 @@ std::string ReportCsv(const Report& report) {
   return out;
 }
 
-bool WriteReportCsvFile(const Report& report, const std::string& path) {
-  const std::string bytes = ReportCsv(report);
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+Status WriteReportCsvFile(const Report& report, const std::string& path) {
+  return ReplaceFileContents(path, ReportCsv(report), true);
 }
 
 std::optional<ReportKind> ReportKindFromName(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "money/money.h"
+#include "platform/status.h"
 #include "reports/report_period.h"
 
 namespace zentil {
@@ -82,8 +83,8 @@ void SortReport(Report& report, size_t column, bool descending = false);
 std::string ReportCsv(const Report& report);
 
 // Writes ReportCsv(report) to `path` through a temporary file renamed over
-// it, so that no half-written file is left; false when it could not.
-bool WriteReportCsvFile(const Report& report, const std::string& path);
+// it, so that no half-written file is left; a failure says why.
+Status WriteReportCsvFile(const Report& report, const std::string& path);
 
 // The zentilctl names: transactions, refunded, salespeople, items, taxes,
 // payments.

@@ -157,7 +157,8 @@ std::optional<FieldError> SaveMenuForm(const std::string& folder, const std::str
   Record record;
   OpenForSave(table, original_name, form.name, record);
   record.SetText(kRestaurantDescriptionField, form.description);
-  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kRestaurantNameField, SaveFailedText(saved));
   const bool renamed = !original_name.empty() && record.key() != original_name;
   if (renamed || !dropped.empty()) {
     // The menu is stored under its new name first; a category still naming
@@ -224,7 +225,8 @@ std::optional<FieldError> SaveCategoryForm(const std::string& folder,
   for (const auto& [menu, ticked] : form.menus) {
     if (ticked) AddMenuToCategory(record, menu);
   }
-  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kRestaurantNameField, SaveFailedText(saved));
 
   // The menus follow the stored category: a menu naming a category that is
   // not there yet only lacks it in the tree, never shows a stale one.
@@ -301,7 +303,8 @@ std::optional<FieldError> SaveMenuItemForm(const std::string& folder,
   }
   record.SetText(kItemDescriptionField, form.description);
   record.SetInt64(kItemValueField, *value);
-  if (!record.Flush().ok()) return Error(kRestaurantNameField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kRestaurantNameField, SaveFailedText(saved));
 
   // The item exists before any category lists it.
   const std::string code = record.key();

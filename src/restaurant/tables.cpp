@@ -80,7 +80,8 @@ std::optional<FieldError> SaveTableForm(const std::string& folder, const std::st
   record.SetText(kTableLocationField, form.location);
   record.SetText(kTableNotesField, form.notes);
   if (original_key.empty()) record.SetText(kRestaurantDeletedField, "0");
-  if (!record.Flush().ok()) return Error(kTableNumberFormField, kSaveFailedMessage);
+  if (Status saved = record.Flush(); !saved.ok())
+    return Error(kTableNumberFormField, SaveFailedText(saved));
   if (saved_key != nullptr) *saved_key = record.key();
   return std::nullopt;
 }

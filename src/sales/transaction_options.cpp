@@ -84,7 +84,8 @@ std::optional<FieldError> SaveTransactionOptions(const std::string& folder,
   settings.SetText(kPaymentMethodCCField, form.card_method);
   settings.SetText(kNumberPrefixField, form.number_prefix);
   settings.SetFlag(kAllowGiftCardsField, form.allow_gift_cards);
-  if (!settings.Flush().ok()) return FieldError{kMethodsField, "", kSaveFailedMessage};
+  if (Status saved = settings.Flush(); !saved.ok())
+    return FieldError{kMethodsField, "", SaveFailedText(saved)};
   return std::nullopt;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <random>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,24 +166,10 @@ bool ReadWhole(const std::string& path, std::string* text) {
   return ok;
 }
 
-// Written beside the file under a name of its own, then renamed over it, so a
-// reader sees the old file or the new one. Not synced: a file lost in a power
-// cut is derived data and is made again.
+// A reader sees the old file or the new one. Not synced: a file lost in a
+// power cut is derived data and is made again.
 bool ReplaceCacheFile(const std::string& path, const std::string& text) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-  const std::string temp = path + suffix;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
-  if (fd < 0) return false;
-  fchmod(fd, 0660);  // every till of the shop's group updates the cache
-  bool ok = WriteAll(fd, text);
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFileContents(path, text, false).ok();
 }
 
 // The cache of one table: a folder holding the state (which log, up to which

@@ -1,5 +1,5 @@
-// Every form save reports a record it could not write at its dialog, instead
-// of closing as if it were saved.
+// Every form save reports a record it could not write at its dialog, with
+// what the system said, instead of closing as if it were saved.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,13 +37,13 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
   struct Case {
     const char* what;
     const char* table;
-    // True when the save said it failed.
-    std::function<bool()> save;
+    // What the save said when it failed ("" when it did not).
+    std::function<std::string()> save;
   };
   const Case cases[] = {
       {"customer", kCustomersTable,
        [&] {
-         return SaveCustomer(folder, "", {"Ann", "Lee", "", "", ""}).has_value();
+         return SaveCustomer(folder, "", {"Ann", "Lee", "", "", ""}).value_or(FieldError{}).message;
        }},
       {"item", kItemsTable,
        [&] {
@@ -51,28 +51,30 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
          form.code = "A1";
          form.description = "Tea";
          form.value_text = "1.00";
-         return SaveItemForm(folder, "", form, taxes, currency).has_value();
+         return SaveItemForm(folder, "", form, taxes, currency).value_or(FieldError{}).message;
        }},
       {"salesperson", kStaffTable,
        [&] {
          SalespersonForm form;
          form.first_name = "Sam";
          form.last_name = "Clerk";
-         return SaveSalesperson(folder, "", form, admin).has_value();
+         return SaveSalesperson(folder, "", form, admin).value_or(FieldError{}).message;
        }},
       {"transaction options", kMiscTable,
        [&] {
          TransactionOptionsForm form;
          form.payment_methods = "Cash";
-         return SaveTransactionOptions(folder, form).has_value();
+         return SaveTransactionOptions(folder, form).value_or(FieldError{}).message;
        }},
       {"taxes page", kMiscTable,
        [&] {
          TaxesPageForm form;
-         return !SaveTaxesPage(folder, form, ".", ",").saved;
+         return SaveTaxesPage(folder, form, ".", ",").error.value_or(FieldError{}).message;
        }},
-      {"gift card issue", kGiftCardsTable, [&] { return !IssueGiftCard(folder, "G2", 100); }},
-      {"gift card delete", kGiftCardsTable, [&] { return !DeleteGiftCard(folder, "G1"); }},
+      {"gift card issue", kGiftCardsTable,
+       [&] { return std::string(IssueGiftCard(folder, "G2", 100) ? "" : "failed"); }},
+      {"gift card delete", kGiftCardsTable,
+       [&] { return std::string(DeleteGiftCard(folder, "G1") ? "" : "failed"); }},
       {"draft", kDraftsTable,
        [&] {
          Transaction sale;
@@ -80,7 +82,7 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
          line.code = "X";
          line.description = "x";
          sale.lines.push_back(line);
-         return !SaveAsDraft(data, sale).ok();
+         return SaveAsDraft(data, sale).ToString();
        }},
   };
   for (const Case& c : cases) {
@@ -88,7 +90,10 @@ TEST_F(FormSavesTest, EachReportsATableItCannotWrite) {
     std::string table = TablePath(folder, c.table);
     {
       testing::UnwritableTable broken(table);
-      EXPECT_TRUE(c.save());
+      const std::string said = c.save();
+      EXPECT_FALSE(said.empty());
+      // Form messages name what the system said (the gift card calls give no text).
+      if (said != "failed") EXPECT_NE(said.find("Not a directory"), std::string::npos) << said;
     }
     EXPECT_EQ(testing::EmptyFilesIn(table), std::vector<std::string>{});
   }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "log/activity_log.h"
 #include "reports/report_pdf.h"
 #include "store/settings_store.h"
 #include "ui/common/qt_text.h"
@@ -115,8 +116,10 @@ void ReportWindow::SaveCsv() {
   const QString path =
       QFileDialog::getSaveFileName(this, "Save to CSV", QString(), "All Files (*)");
   if (path.isEmpty()) return;
-  if (!WriteReportCsvFile(report_, S(path))) {
-    prompter_.Tell("Save to CSV", "The file could not be written: " + S(path), PromptIcon::kError);
+  if (Status written = WriteReportCsvFile(report_, S(path)); !written.ok()) {
+    prompter_.Tell("Save to CSV", "The file could not be written: " + written.ToString(),
+                   PromptIcon::kError);
+    WriteLog("The report could not be saved to CSV: " + written.ToString(), kLogError);
   }
 }
 
