@@ -267,16 +267,18 @@ void NoteDiskWarning(const std::string& path, int error) { ReportDiskWarning(pat
 
 bool ReadAll(int fd, std::string* out) {
   out->clear();
-  if (lseek(fd, 0, SEEK_SET) < 0) return false;
-  // Read straight into the string, sized from the file with room to see the end.
+  // Read straight into the string, sized from the file with room to see the
+  // end: a read that returns less than a regular file's size plus one has
+  // reached its end, so a file read whole costs one read.
   struct stat st;
-  size_t capacity =
-      fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 16384;
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  const size_t expected = sized ? static_cast<size_t>(st.st_size) : 0;
   size_t used = 0;
-  out->resize(capacity);
+  out->resize(sized ? expected + 1 : 16384);
   for (;;) {
     if (used == out->size()) out->resize(out->size() * 2);
-    ssize_t n = read(fd, out->data() + used, out->size() - used);
+    const size_t asked = out->size() - used;
+    ssize_t n = pread(fd, out->data() + used, asked, static_cast<off_t>(used));
     if (n < 0) {
       if (errno == EINTR) continue;
       out->clear();
@@ -284,6 +286,7 @@ bool ReadAll(int fd, std::string* out) {
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
+    if (sized && used == expected && static_cast<size_t>(n) < asked) break;
   }
   out->resize(used);
   return true;

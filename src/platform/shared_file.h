@@ -130,7 +130,7 @@ std::string DiskWarningText(const std::string& path, int error);
 // else is left alone. Returns whether a file was removed.
 bool RemoveAbandonedTemp(int dir_fd, const char* name);
 
-// Reads a whole open file from its start.
+// Reads a whole open file from its start; the file offset is left as it was.
 bool ReadAll(int fd, std::string* out);
 
 // Writes all bytes (retrying short writes).
