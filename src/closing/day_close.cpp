@@ -228,7 +228,8 @@ OutputResult PrintClosingRoll(const Business& folder, const ClosingReport& repor
   return SendToReceiptPrinter(printer, ClosingRollBytes(folder, report));
 }
 
-bool WriteClosingPdf(const Business& folder, const ClosingReport& report, const std::string& path) {
+Status WriteClosingPdf(const Business& folder, const ClosingReport& report,
+                       const std::string& path) {
   PdfWriter pdf(path, PdfFormatA4());
   const double left = 72, right = pdf.PageWidth() - 72;
   double y = 72;
@@ -262,14 +263,15 @@ bool WriteClosingPdf(const Business& folder, const ClosingReport& report, const 
         break;
     }
   }
-  return pdf.Finish();
+  pdf.Finish();
+  return pdf.status();
 }
 
 int EmailClosing(const Business& folder, const ClosingReport& report, const std::string& addresses,
                  MailProgress& progress, const MailRouting& routing) {
   const std::string path = ReportTempPdfPath("", false);
-  if (!WriteClosingPdf(folder, report, path)) {
-    progress.Show("The report could not be written.");
+  if (Status written = WriteClosingPdf(folder, report, path); !written.ok()) {
+    progress.Show("The report could not be written: " + written.ToString());
     return 1;
   }
   SettingsStore settings = UserSettings();

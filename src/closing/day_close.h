@@ -87,7 +87,8 @@ std::string ClosingRollBytes(const Business& folder, const ClosingReport& report
 // Sends the roll to the business's receipt printer (a roll printer).
 OutputResult PrintClosingRoll(const Business& folder, const ClosingReport& report);
 // Writes the report as a PDF with the program's PDF writer.
-bool WriteClosingPdf(const Business& folder, const ClosingReport& report, const std::string& path);
+Status WriteClosingPdf(const Business& folder, const ClosingReport& report,
+                       const std::string& path);
 // E-mails the PDF to `addresses` with the user's mail settings; 0 when sent.
 int EmailClosing(const Business& folder, const ClosingReport& report, const std::string& addresses,
                  MailProgress& progress, const MailRouting& routing = {});

@@ -173,9 +173,12 @@ int Closing(const Business& folder, const std::string& command,
   }
   // The day is closed whatever happens to its printouts; each failure is said.
   int status = 0;
-  if (!pdf.empty() && !WriteClosingPdf(folder, result.report, pdf)) {
-    std::fprintf(err, "zentilctl: cannot write \"%s\"\n", pdf.c_str());
-    status = 1;
+  if (!pdf.empty()) {
+    if (Status written = WriteClosingPdf(folder, result.report, pdf); !written.ok()) {
+      std::fprintf(err, "zentilctl: cannot write \"%s\": %s\n", pdf.c_str(),
+                   written.ToString().c_str());
+      status = 1;
+    }
   }
   if (!escpos.empty()) {
     std::ofstream file(escpos, std::ios::binary);

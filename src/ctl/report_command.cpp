@@ -93,11 +93,15 @@ int RunReportCommand(const std::vector<std::string>& args, const std::string& fo
     }
   }
   if (!pdf.empty()) {
-    const ReportPdfResult written = WriteReportPdf(folder, report, pdf);
+    Status cause;
+    const ReportPdfResult written = WriteReportPdf(folder, report, pdf, &cause);
+    if (written == ReportPdfResult::kInUse) {
+      std::fprintf(err, "zentilctl: %s: \"%s\"\n", kDocumentInUseMessage, pdf.c_str());
+      return 1;
+    }
     if (written != ReportPdfResult::kWritten) {
-      std::fprintf(err, "zentilctl: %s: \"%s\"\n",
-                   written == ReportPdfResult::kInUse ? kDocumentInUseMessage : "cannot write",
-                   pdf.c_str());
+      std::fprintf(err, "zentilctl: cannot write \"%s\": %s\n", pdf.c_str(),
+                   cause.ToString().c_str());
       return 1;
     }
   }

@@ -1,6 +1,7 @@
 #include "pdf/pdf_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -93,8 +94,12 @@ std::string PdfFontResourceName(std::string_view base_font) {
 PdfWriter::PdfWriter(const std::string& path, const PdfPageFormat& format, std::string producer)
     : format_(format), producer_(std::move(producer)) {
   if (format_.units_per_inch <= 0) format_ = PdfPageFormat{};
+  path_ = path;
   file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return;
+  if (file_ == nullptr) {
+    error_ = errno;
+    return;
+  }
   opened_ = true;
   Write("%PDF-1.4\r\n%??\r\n");
   if (format_.units_per_inch != 72) {
@@ -116,9 +121,19 @@ PdfWriter::PdfWriter(const std::string& path, const PdfPageFormat& format, std::
 
 PdfWriter::~PdfWriter() { Finish(); }
 
+void PdfWriter::Fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
+}
+
+Status PdfWriter::status() const {
+  if (ok()) return Status();
+  return Status::FileError(path_, error_ != 0 ? error_ : EIO);
+}
+
 void PdfWriter::Write(std::string_view bytes) {
   if (file_ == nullptr || failed_) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail();
   offset_ += static_cast<int64_t>(bytes.size());
 }
 
@@ -363,7 +378,7 @@ bool PdfWriter::DrawJpeg(const std::string& path, double x, double y, double wid
       size_t want = static_cast<size_t>(std::min<int64_t>(left, sizeof buffer));
       size_t got = std::fread(buffer, 1, want, source);
       if (got == 0) {
-        failed_ = true;
+        Fail();
         break;
       }
       Write(std::string_view(buffer, got));
@@ -450,10 +465,10 @@ bool PdfWriter::Finish() {
   for (int64_t placeholder : parent_placeholders_) {
     if (std::fseek(file_, static_cast<long>(placeholder), SEEK_SET) != 0 ||
         std::fwrite(number.data(), 1, number.size(), file_) != number.size()) {
-      failed_ = true;
+      Fail();
     }
   }
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) Fail();
   file_ = nullptr;
   return !failed_;
 }

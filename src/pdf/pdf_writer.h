@@ -13,6 +13,7 @@
 
 #include "pdf/jpeg_info.h"
 #include "pdf/surface.h"
+#include "platform/status.h"
 
 namespace zentil {
 
@@ -53,6 +54,8 @@ class PdfWriter : public Surface {
 
   // False when the file could not be opened or a write failed.
   bool ok() const { return opened_ && !failed_; }
+  // Why not ok(): the file and the first system error.
+  Status status() const;
   // Ends an open page, writes the closing objects and tables, patches the
   // page objects' parent and closes the file; the result is ok() then.
   bool Finish();
@@ -94,7 +97,12 @@ class PdfWriter : public Surface {
   double FontEm() const;  // the current font's size in device units
   double Flip(double y) const { return format_.height - y; }
 
+  // Marks the document failed, keeping the first cause.
+  void Fail();
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  int error_ = 0;
   bool opened_ = false;
   bool failed_ = false;
   bool finished_ = false;

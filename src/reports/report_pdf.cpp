@@ -62,22 +62,26 @@ bool FileInUse(const std::string& path) {
 }
 
 ReportPdfResult WriteReportPdf(const std::string& folder, const Report& report,
-                               const std::string& path) {
+                               const std::string& path, Status* cause) {
   if (FileInUse(path)) return ReportPdfResult::kInUse;
   // Written beside the target and renamed over it, so that a failed write
   // never leaves half a document under the chosen name.
   const std::string temp = path + ".tmp" + std::to_string(getpid());
-  bool ok;
+  Status written;
   {
     PdfWriter pdf(temp, ReportPageFormat(folder));
-    ok = pdf.ok();
-    if (ok) {
+    if (pdf.ok()) {
       DrawReport(pdf, report, LoadReportMargins(folder), ReportCompanyBlock(folder));
-      ok = pdf.Finish();
+      pdf.Finish();
     }
+    written = pdf.status();
   }
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (written.ok() && std::rename(temp.c_str(), path.c_str()) != 0) {
+    written = Status::FileError(path, errno);
+  }
+  if (!written.ok()) {
     unlink(temp.c_str());
+    if (cause != nullptr) *cause = written;
     return ReportPdfResult::kFailed;
   }
   return ReportPdfResult::kWritten;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf/pdf_writer.h"
+#include "platform/status.h"
 #include "reports/report.h"
 #include "reports/report_layout.h"
 
@@ -30,9 +31,10 @@ bool FileInUse(const std::string& path);
 
 enum class ReportPdfResult { kWritten, kInUse, kFailed };
 
-// Writes the report of the business at `folder` to `path`.
+// Writes the report of the business at `folder` to `path`. On kFailed,
+// *cause (when given) says why.
 ReportPdfResult WriteReportPdf(const std::string& folder, const Report& report,
-                               const std::string& path);
+                               const std::string& path, Status* cause = nullptr);
 
 }  // namespace zentil
 

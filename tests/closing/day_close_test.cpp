@@ -226,7 +226,7 @@ TEST_F(DayCloseTest, DrawerEventsKickTheDrawerAndPrintASlipOnARollPrinter) {
   EXPECT_EQ(z.report.figures.expected_cash, -1250);
   ASSERT_TRUE(PrintClosingRoll(folder(), z.report).ok);
   EXPECT_NE(ReadFile(device).find("Z Report 1"), std::string::npos);
-  ASSERT_TRUE(WriteClosingPdf(folder(), z.report, root() + "/z.pdf"));
+  ASSERT_TRUE(WriteClosingPdf(folder(), z.report, root() + "/z.pdf").ok());
   EXPECT_EQ(ReadFile(root() + "/z.pdf").rfind("%PDF-", 0), 0u);
 }
 

@@ -101,8 +101,11 @@ TEST_F(ReportPdfTest, LeavesADocumentAnotherProgramHoldsAlone) {
   EXPECT_EQ(WriteReportPdf(data_folder(), report_, path), ReportPdfResult::kWritten);
   EXPECT_EQ(ReadFile(path).rfind("%PDF-", 0), 0u);
 
-  EXPECT_EQ(WriteReportPdf(data_folder(), report_, root() + "/missing/folder/x.pdf"),
+  Status cause;
+  EXPECT_EQ(WriteReportPdf(data_folder(), report_, root() + "/missing/folder/x.pdf", &cause),
             ReportPdfResult::kFailed);
+  EXPECT_NE(cause.ToString().find("/missing/folder/"), std::string::npos) << cause.ToString();
+  EXPECT_EQ(cause.error(), ENOENT);
 }
 
 }  // namespace

@@ -204,8 +204,8 @@ void CloseDayDialog::PrintRoll() {
 
 void CloseDayDialog::SavePdf(const QString& path) {
   if (!report_) return;
-  if (!WriteClosingPdf(folder_, *report_, S(path))) {
-    QMessageBox::warning(this, kTitle, "The PDF could not be written to " + path + ".");
+  if (Status written = WriteClosingPdf(folder_, *report_, S(path)); !written.ok()) {
+    QMessageBox::warning(this, kTitle, Q("The PDF could not be written: " + written.ToString()));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "log/activity_log.h"
 #include "money/business.h"
 #include "platform/clock.h"
 #include "reports/report_layout.h"
@@ -74,7 +75,10 @@ void ConnectReportPreview(QPrintPreviewDialog& dialog, const std::string& folder
 ReportOutput DesktopReportOutput(const std::string& folder) {
   ReportOutput output;
   output.write_pdf = [folder](const Report& report, const std::string& path) {
-    return WriteReportPdf(folder, report, path) == ReportPdfResult::kWritten;
+    Status cause;
+    if (WriteReportPdf(folder, report, path, &cause) == ReportPdfResult::kWritten) return true;
+    WriteLog("The report PDF could not be written: " + cause.ToString(), kLogError);
+    return false;
   };
   output.print = [folder](QWidget* parent, const Report& report) {
     QPrinter printer(QPrinter::HighResolution);
