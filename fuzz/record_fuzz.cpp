@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (field.first != "FuzzAdded") before.emplace_back(field.first, record.GetText(field.first));
   }
   record.SetText("FuzzAdded", "1");
-  Check(record.Flush(), "the save failed");
+  Check(record.Flush().ok(), "the save failed");
   Record reread;
   Check(reread.Open(Folder(), "fuzz"), "the saved record cannot be read");
   for (const auto& [name, value] : before) {

@@ -40,14 +40,14 @@ const Setup& TheSetup() {
     staff.New(zentil::TablePath(made.folder, zentil::kStaffTable));
     staff.SetText(zentil::kStaffFirstNameField, "Fuzz");
     staff.SetInt(zentil::kStaffPrivilegesField, zentil::kAdministratorLevel);
-    staff.Flush();
+    (void)staff.Flush();
     made.staff = staff.key();
     zentil::Record item;
     item.OpenOrNew(zentil::ItemsTablePath(made.folder), "ABC");
     item.SetText(zentil::kItemDescriptionField, "Widget");
     item.SetInt64(zentil::kItemValueField, 1999);
     item.SetInt(zentil::kItemTaxRateField, 1);
-    item.Flush();
+    (void)item.Flush();
     made.sink = std::fopen("/dev/null", "w");
     static std::string folder_root = root;
     std::atexit([] { std::filesystem::remove_all(folder_root); });
