@@ -209,54 +209,42 @@ BENCHMARK(BM_PaidSaleWithFollowUps)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_PaidSaleCashiersWait(benchmark::State& state) { PaidSales(state, false); }
 BENCHMARK(BM_PaidSaleCashiersWait)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 
-// Its floor: one durable small-file write of a sale's size (write, fdatasync,
-// rename, fsync of the folder).
-void BM_OneDurableWrite(benchmark::State& state) {
-  const std::string directory = SalesTable();
-  const std::string bytes(2600, 'x');
-  for (auto _ : state) {
-    const std::string temp = directory + "/.floor.tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0 || fdatasync(fd) != 0) {
-      state.SkipWithError("write failed");
-    }
-    close(fd);
-    rename(temp.c_str(), (directory + "/.floor").c_str());
-    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    fsync(dir);
-    close(dir);
-  }
-  unlink((directory + "/.floor").c_str());
-}
-BENCHMARK(BM_OneDurableWrite)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
-
-// The floor of the cashier's wait with the journal: that write and one
-// durable append of an entry's size (write, fdatasync).
-void BM_OneDurableWriteAndAppend(benchmark::State& state) {
+// Its floor: one durable small-file write of a sale's size under a new name,
+// as a sale's file is (write, fdatasync, rename to a name not yet in the
+// folder, fsync of the folder); the files go after the run.
+void DurableWrites(benchmark::State& state, bool append) {
   const std::string directory = SalesTable();
   const std::string bytes(2600, 'x');
   const std::string entry(256, 'j');
-  const int log =
-      open((directory + "/.floor.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  const std::string log_path = directory + "/.floor.log";
+  const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  std::vector<std::string> made;
   for (auto _ : state) {
     const std::string temp = directory + "/.floor.tmp";
+    const std::string name = directory + "/.floor-" + std::to_string(made.size()) + ".dat";
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
     if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0 || fdatasync(fd) != 0) {
       state.SkipWithError("write failed");
     }
     close(fd);
-    rename(temp.c_str(), (directory + "/.floor").c_str());
+    rename(temp.c_str(), name.c_str());
+    made.push_back(name);
     const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fsync(dir);
     close(dir);
-    if (write(log, entry.data(), entry.size()) < 0 || fdatasync(log) != 0) {
+    if (append && (write(log, entry.data(), entry.size()) < 0 || fdatasync(log) != 0)) {
       state.SkipWithError("append failed");
     }
   }
   close(log);
-  unlink((directory + "/.floor").c_str());
-  unlink((directory + "/.floor.log").c_str());
+  for (const std::string& name : made) unlink(name.c_str());
+  unlink(log_path.c_str());
 }
+void BM_OneDurableWrite(benchmark::State& state) { DurableWrites(state, false); }
+BENCHMARK(BM_OneDurableWrite)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+// The floor of the cashier's wait with the journal: that write and one
+// durable append of an entry's size (write, fdatasync).
+void BM_OneDurableWriteAndAppend(benchmark::State& state) { DurableWrites(state, true); }
 BENCHMARK(BM_OneDurableWriteAndAppend)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
