@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/shared_file.h"
@@ -65,6 +67,11 @@ bool MakeSharedDirAt(int parent_fd, const char* name) {
   return fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file or folder that could not be copied, with what the system said.
+std::string NotCopiedEntry(const std::string& relative, int error) {
+  return relative + " (" + std::strerror(error != 0 ? error : EIO) + ")";
+}
+
 class TreeCopier {
  public:
   TreeCopier(long long total, const CopyProgress& progress) : total_(total), progress_(progress) {}
@@ -73,7 +80,7 @@ class TreeCopier {
   void CopyFolder(int from_fd, int to_fd, const std::string& relative) {
     DIR* dir = fdopendir(dup(from_fd));
     if (dir == nullptr) {
-      report_.not_copied.push_back(relative.empty() ? "." : relative);
+      report_.not_copied.push_back(NotCopiedEntry(relative.empty() ? "." : relative, errno));
       return;
     }
     while (dirent* entry = readdir(dir)) {
@@ -83,7 +90,7 @@ class TreeCopier {
       if (type == DT_UNKNOWN) {
         struct stat st;
         if (fstatat(from_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          report_.not_copied.push_back(Join(relative, name));
+          report_.not_copied.push_back(NotCopiedEntry(Join(relative, name), errno));
           continue;
         }
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
@@ -95,7 +102,7 @@ class TreeCopier {
       } else {
         // Links, pipes and sockets have no place in a data folder; following
         // a link could copy files from outside it.
-        report_.not_copied.push_back(Join(relative, name));
+        report_.not_copied.push_back(Join(relative, name) + " (a link or special file)");
       }
     }
     closedir(dir);
@@ -107,14 +114,16 @@ class TreeCopier {
   void CopySubfolder(int from_fd, int to_fd, const char* name, const std::string& relative) {
     int sub_from = openat(from_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub_from < 0 || !MakeSharedDirAt(to_fd, name)) {
+      const int error = errno;
       if (sub_from >= 0) close(sub_from);
-      report_.not_copied.push_back(relative);
+      report_.not_copied.push_back(NotCopiedEntry(relative, error));
       return;
     }
     int sub_to = openat(to_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub_to < 0) {
+      const int error = errno;
       close(sub_from);
-      report_.not_copied.push_back(relative);
+      report_.not_copied.push_back(NotCopiedEntry(relative, error));
       return;
     }
     CopyFolder(sub_from, sub_to, relative);
@@ -128,17 +137,22 @@ class TreeCopier {
     // saves meanwhile, and a till saving in a loop never starves the backup.
     FileHandle in(openat(from_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     bool ok = in.valid();
+    int error = ok ? 0 : errno;
     long long copied = 0;
     if (ok) {
       int out = openat(to_fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
       ok = out >= 0 && CopyContents(in.fd(), out, &copied);
-      if (out >= 0 && close(out) != 0) ok = false;
+      if (!ok) error = errno;
+      if (out >= 0 && close(out) != 0 && ok) {
+        error = errno;
+        ok = false;
+      }
     }
     if (ok) {
       ++report_.files;
       report_.bytes += copied;
     } else {
-      report_.not_copied.push_back(relative);
+      report_.not_copied.push_back(NotCopiedEntry(relative, error));
     }
     ++done_;
     if (progress_) progress_(done_, total_);
@@ -205,11 +219,13 @@ CopyReport CopyTree(const std::string& from, const std::string& to, bool durable
   int from_fd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int to_fd = open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (from_fd < 0 || to_fd < 0) {
-    copier.report().not_copied.push_back(".");
+    copier.report().not_copied.push_back(NotCopiedEntry(from_fd < 0 ? from : to, errno));
   } else {
     copier.CopyFolder(from_fd, to_fd, "");
     // One sync of the destination's file system instead of one per file.
-    if (durable && syncfs(to_fd) != 0) copier.report().not_copied.push_back(".");
+    if (durable && syncfs(to_fd) != 0) {
+      copier.report().not_copied.push_back(NotCopiedEntry(".", errno));
+    }
   }
   if (from_fd >= 0) close(from_fd);
   if (to_fd >= 0) close(to_fd);

@@ -18,8 +18,9 @@ using CopyProgress = std::function<void(long long done, long long total)>;
 struct CopyReport {
   long long files = 0;
   long long bytes = 0;
-  // Paths (relative to the source) that were not copied: unreadable files,
-  // special files, symbolic links, folders that could not be made.
+  // Paths (relative to the source) that were not copied, each followed by
+  // why in brackets: unreadable files, special files, symbolic links,
+  // folders that could not be made.
   std::vector<std::string> not_copied;
   bool complete() const { return not_copied.empty(); }
 };

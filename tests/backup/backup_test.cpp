@@ -87,8 +87,8 @@ TEST_F(BackupTest, ReportsFilesItCouldNotCopyInsteadOfSuccess) {
   BackupResult result = BackUpToFolder(primary_, destination_, clock().Now());
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.message.find("These files could not be copied"), std::string::npos);
-  EXPECT_NE(result.message.find("Items/pipe.dat"), std::string::npos);
-  EXPECT_NE(result.message.find("Staff/link.dat"), std::string::npos);
+  EXPECT_NE(result.message.find("Items/pipe.dat (a link or special file)"), std::string::npos);
+  EXPECT_NE(result.message.find("Staff/link.dat (a link or special file)"), std::string::npos);
   // Everything else still went.
   EXPECT_EQ(ReadFile(result.folder + "/Items/A1.dat"), "Name=Apples");
   struct stat st;
