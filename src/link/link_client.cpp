@@ -17,6 +17,7 @@
 
 #include "link/item_list.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
@@ -158,8 +159,7 @@ class AnswerReader {
     size_t end = raw_.find("\r\n\r\n");
     if (end == std::string::npos) return false;
     head_end_ = end + 4;
-    std::string head = raw_.substr(0, end);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string head = LowerAscii(std::string_view(raw_).substr(0, end));
     // HTTP/1.1 keeps the connection unless told not to; HTTP/1.0 closes it
     // unless told to keep it.
     const bool http11 = head.rfind("http/1.1", 0) == 0;
@@ -172,13 +172,7 @@ class AnswerReader {
       size_t colon = line.find(':');
       if (colon == std::string_view::npos) continue;
       std::string_view name = line.substr(0, colon);
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
-        value.remove_suffix(1);
-      }
+      const std::string_view value = Trim(line.substr(colon + 1));
       if (name == "connection") {
         if (value.find("close") != std::string_view::npos) keep_alive_ = false;
         if (!http11 && value.find("keep-alive") != std::string_view::npos) keep_alive_ = true;
