@@ -50,7 +50,7 @@ std::string WithCounter(const Business& folder, const char* field, int default_v
     lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
     return code;
   }
-  return failed(Status::Failed(path + " stayed locked by another till"));
+  return failed(Status::Failed(path + " kept disappearing while it was being made"));
 }
 
 // Tries numbers from `*number` upwards until `fields` is stored under one;
