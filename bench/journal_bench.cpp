@@ -17,21 +17,12 @@
 #include "platform/shared_file.h"
 #include "sales/sale_follow_up.h"
 #include "sales/transaction_store.h"
+#include "shop_folder.h"
 #include "store/append_log.h"
 #include "store/record.h"
 
 namespace zentil {
 namespace {
-
-std::string MakeFolder(const char* name) {
-  // On the disk of the work tree rather than /tmp, so durable writes cost
-  // what they cost at a till.
-  std::string base = std::filesystem::current_path().string() + "/" + name + "-XXXXXX";
-  char* made = mkdtemp(base.data());
-  std::string folder = made != nullptr ? made : "/tmp";
-  setenv("ZENTIL_APPDATA", (folder + "/appdata").c_str(), 1);
-  return folder;
-}
 
 Transaction SaleOf(int lines) {
   Transaction sale;
@@ -49,7 +40,7 @@ Transaction SaleOf(int lines) {
 
 // A paid sale of 20 lines; the argument says whether the journal is on.
 void BM_PaidSale(benchmark::State& state) {
-  std::string root = MakeFolder("journal-bench");
+  std::string root = bench::MakeBenchFolder("journal-bench");
   SetDurableWrites(true);
   SetJournalWrites(state.range(0) != 0);
   Business folder(root + "/data");
@@ -73,7 +64,7 @@ BENCHMARK(BM_PaidSale)
 
 // The floor: one line of the journal's size appended and synced.
 void BM_DurableAppendFloor(benchmark::State& state) {
-  std::string root = MakeFolder("journal-bench");
+  std::string root = bench::MakeBenchFolder("journal-bench");
   SetDurableWrites(true);
   AppendLog log(root + "/floor.log");
   const std::string line(300, 'x');
@@ -131,7 +122,7 @@ void FillJournal(const std::string& folder, int count, int tail, bool records) {
 }
 
 void BM_VerifyJournal(benchmark::State& state) {
-  std::string root = MakeFolder("journal-verify");
+  std::string root = bench::MakeBenchFolder("journal-verify");
   const std::string folder = root + "/data";
   FillJournal(folder, static_cast<int>(state.range(0)), 0, true);
   for (auto _ : state) {
@@ -145,7 +136,7 @@ void BM_VerifyJournal(benchmark::State& state) {
 BENCHMARK(BM_VerifyJournal)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_XReportAfterADay(benchmark::State& state) {
-  std::string root = MakeFolder("journal-day");
+  std::string root = bench::MakeBenchFolder("journal-day");
   const std::string folder = root + "/data";
   FillJournal(folder, static_cast<int>(state.range(0)), 1000, false);
   Business data(folder);

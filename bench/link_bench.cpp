@@ -46,9 +46,14 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/loopback.h"
 
 namespace zentil {
 namespace {
+
+using testing::ConnectTo;
+using testing::ListenOnLoopback;
+using testing::SendAll;
 
 constexpr int kChanges = 10000;
 constexpr int kItems = 100000;
@@ -56,45 +61,6 @@ constexpr char kKey[] = "bench key";
 constexpr char kLocation[] = "Front";
 
 // ---- Child processes -------------------------------------------------------
-
-int ListenOnLoopback(int* port) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listener, 128) != 0) {
-    close(listener);
-    return -1;
-  }
-  socklen_t length = sizeof(address);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  *port = ntohs(address.sin_port);
-  return listener;
-}
-
-int ConnectTo(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 std::string ReadFile(const std::string& path) {
   std::string text;

@@ -12,20 +12,11 @@
 #include "platform/shared_file.h"
 #include "sales/totals.h"
 #include "sales/transaction_store.h"
+#include "shop_folder.h"
 #include "store/record.h"
 
 namespace zentil {
 namespace {
-
-std::string MakeFolder() {
-  // On the disk of the work tree rather than /tmp, so durable writes cost
-  // what they cost at a till.
-  std::string base = std::filesystem::current_path().string() + "/sales-bench-XXXXXX";
-  char* made = mkdtemp(base.data());
-  std::string folder = made != nullptr ? made : "/tmp";
-  setenv("ZENTIL_APPDATA", (folder + "/appdata").c_str(), 1);
-  return folder;
-}
 
 Transaction SaleOf(int lines) {
   Transaction sale;
@@ -45,7 +36,7 @@ Transaction SaleOf(int lines) {
 }
 
 void BM_RecordPaidSale20Lines(benchmark::State& state) {
-  std::string root = MakeFolder();
+  std::string root = bench::MakeBenchFolder("sales-bench");
   SetDurableWrites(true);
   Business folder(root + "/data");
   for (int i = 0; i < 40; ++i) {

@@ -179,6 +179,14 @@ struct SharedShop {
 
 }  // namespace
 
+std::string MakeBenchFolder(const std::string& name) {
+  std::string base = std::filesystem::current_path().string() + "/" + name + "-XXXXXX";
+  char* made = mkdtemp(base.data());
+  std::string folder = made != nullptr ? made : "/tmp";
+  setenv("ZENTIL_APPDATA", (folder + "/appdata").c_str(), 1);
+  return folder;
+}
+
 void BuildDerivedData(const std::string& folder) {
   TransactionKeysInDays(TablePath(folder, kTransactionsTable), {0, 0});
 }

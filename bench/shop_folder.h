@@ -42,6 +42,11 @@ void BuildDerivedData(const std::string& folder);
 // directory removed at exit. Sized by `size` on first use.
 const std::string& SharedShopFolder(const ShopSize& size = ShopSize());
 
+// A new empty folder "<name>-XXXXXX" on the disk of the working directory
+// rather than /tmp, so durable writes cost what they cost at a till; the
+// common application data folder is pointed inside it.
+std::string MakeBenchFolder(const std::string& name);
+
 }  // namespace zentil::bench
 
 #endif  // ZENTIL_BENCH_SHOP_FOLDER_H_

@@ -37,11 +37,15 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/loopback.h"
 #include "support/program_run.h"
 #include "support/test_env.h"
 
 namespace zentil {
 namespace {
+
+using testing::ConnectTo;
+using testing::ListenOnLoopback;
 
 void AddItem(const std::string& folder, const std::string& code, const std::string& description,
              Money value, int tax, bool sync = false) {
@@ -66,36 +70,6 @@ std::vector<std::string> QueuedChanges(const std::string& folder) {
 
 void SetOptions(const std::string& folder, const LinkPageForm& form) {
   ASSERT_TRUE(SaveLinkPage(folder, form));
-}
-
-// A listening socket on loopback; its port.
-int ListenOnLoopback(int* port) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listener, 128) != 0) {
-    close(listener);
-    return -1;
-  }
-  socklen_t length = sizeof(address);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  *port = ntohs(address.sin_port);
-  return listener;
-}
-
-int ConnectTo(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // A master written for the test: every connection, once its request has
