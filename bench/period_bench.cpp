@@ -9,7 +9,9 @@
 //   ZENTIL_BENCH_SHOP=/var/tmp/shop-1m build/bench/period_bench
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,14 +165,9 @@ void BM_StartupInterruptedSales(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupInterruptedSales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A paid 20-line sale of items not yet sold today. The whole of it: the sale
-// record, its journal entry, its stock queue and the 20 usage dates
-// (FinishSaleFollowUps waits for the follow-up thread). The cashier's wait:
-// the same sale until SavePaidSale returns, the follow-up drained untimed.
-void PaidSales(benchmark::State& state, bool whole) {
-  SetDurableWrites(true);
-  Business folder(Shop());
-  // Items no earlier run sold today, so every line writes its usage date.
+// A paid 20-line sale of items not yet sold today, so every line writes its
+// usage date.
+Transaction TwentyLineSale() {
   static int next_item = 0;
   const std::string items = TablePath(Shop(), kItemsTable);
   auto unsold_item = [&] {
@@ -183,20 +180,37 @@ void PaidSales(benchmark::State& state, bool whole) {
       }
     }
   };
+  Transaction sale;
+  sale.salesperson_key = "1";
+  for (int i = 0; i < 20; ++i) {
+    SaleLine line;
+    line.code = unsold_item();
+    line.description = "Line " + std::to_string(i);
+    line.quantity = 1;
+    line.unit_value = 250;
+    sale.lines.push_back(line);
+  }
+  return sale;
+}
+
+PaymentOutcome CashPayment() {
+  PaymentOutcome payment;
+  payment.payments.push_back({"Cash", "", 1000000, ""});
+  return payment;
+}
+
+// The whole of it: the sale record, its journal entry, its stock queue and
+// the 20 usage dates (FinishSaleFollowUps waits for the follow-up thread).
+// The cashier's wait: the same sale until SavePaidSale returns, the
+// follow-up drained untimed. Between sales the till is idle, as at a
+// counter, so the look-up of the next sale's name has happened.
+void PaidSales(benchmark::State& state, bool whole) {
+  SetDurableWrites(true);
+  Business folder(Shop());
   for (auto _ : state) {
     state.PauseTiming();
-    Transaction sale;
-    sale.salesperson_key = "1";
-    for (int i = 0; i < 20; ++i) {
-      SaleLine line;
-      line.code = unsold_item();
-      line.description = "Line " + std::to_string(i);
-      line.quantity = 1;
-      line.unit_value = 250;
-      sale.lines.push_back(line);
-    }
-    PaymentOutcome payment;
-    payment.payments.push_back({"Cash", "", 1000000, ""});
+    Transaction sale = TwentyLineSale();
+    const PaymentOutcome payment = CashPayment();
     state.ResumeTiming();
     if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
     if (!whole) state.PauseTiming();
@@ -209,25 +223,49 @@ BENCHMARK(BM_PaidSaleWithFollowUps)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_PaidSaleCashiersWait(benchmark::State& state) { PaidSales(state, false); }
 BENCHMARK(BM_PaidSaleCashiersWait)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 
-// Its floor: one durable small-file write of a sale's size under a new name,
-// as a sale's file is (write, fdatasync, rename to a name not yet in the
-// folder, fsync of the folder); the files go after the run.
+// The bytes of a stored 20-line sale: one is paid to read them.
+std::string StoredSaleBytes() {
+  SetDurableWrites(true);
+  Transaction sale = TwentyLineSale();
+  std::string bytes;
+  if (SavePaidSale(Business(Shop()), sale, CashPayment()).ok()) {
+    const std::string path = RecordPath(SalesTable(), sale.code);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) ReadAll(fd, &bytes);
+    close(fd);
+  }
+  FinishSaleFollowUps();
+  return bytes;
+}
+
+// Its floor: one durable write of a stored sale's bytes under a new name, as
+// a sale's file is (write, fdatasync, rename to a name not yet in the folder,
+// fsync of the folder). As for the sale, the new name has been looked up
+// before, so the block of the folder's index it goes in is in memory. The
+// files go after the run.
 void DurableWrites(benchmark::State& state, bool append) {
   const std::string directory = SalesTable();
-  const std::string bytes(2600, 'x');
+  const std::string bytes = StoredSaleBytes();
+  if (bytes.empty()) state.SkipWithError("no sale could be stored");
   const std::string entry(256, 'j');
+  const std::string run = std::to_string(getpid()) + "-" + std::to_string(std::time(nullptr));
   const std::string log_path = directory + "/.floor.log";
+  const std::string temp = directory + "/.floor-" + run + ".tmp";
   const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
   std::vector<std::string> made;
   for (auto _ : state) {
-    const std::string temp = directory + "/.floor.tmp";
-    const std::string name = directory + "/.floor-" + std::to_string(made.size()) + ".dat";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    state.PauseTiming();
+    const std::string name = directory + "/.floor-" + run + "-" + std::to_string(made.size());
+    struct stat st;
+    stat(name.c_str(), &st);
+    stat(temp.c_str(), &st);
+    state.ResumeTiming();
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
     if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0 || fdatasync(fd) != 0) {
       state.SkipWithError("write failed");
     }
     close(fd);
-    rename(temp.c_str(), name.c_str());
+    renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
     made.push_back(name);
     const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fsync(dir);
@@ -239,6 +277,7 @@ void DurableWrites(benchmark::State& state, bool append) {
   close(log);
   for (const std::string& name : made) unlink(name.c_str());
   unlink(log_path.c_str());
+  state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 void BM_OneDurableWrite(benchmark::State& state) { DurableWrites(state, false); }
 BENCHMARK(BM_OneDurableWrite)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);

@@ -343,14 +343,35 @@ bool SyncFolderOrWarn(const std::string& folder) {
   return false;
 }
 
-// Writes `bytes` to a new temporary file in `folder`, synced when `sync`.
-// Returns its path, or "" with errno set.
-std::string WriteTemporary(const std::string& folder, std::string_view bytes, bool sync) {
+std::string TemporaryName(const std::string& folder, unsigned long long number) {
+  char name[40];
+  std::snprintf(name, sizeof name, "/.~%016llx.tmp", number);
+  return folder + name;
+}
+
+// The temporary name this process first tries for a new file `path`: fixed
+// for the path, so WarmNewName can look it up before the file is written.
+// The seed differs from process to process, so two tills creating the same
+// name do not collide on it.
+std::string TemporaryNameFor(const std::string& folder, const std::string& path) {
+  static const unsigned long long seed = [] {
+    std::random_device device;
+    return (static_cast<unsigned long long>(device()) << 32) ^ device();
+  }();
+  unsigned long long hash = 14695981039346656037ULL ^ seed;
+  for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ULL;
+  return TemporaryName(folder, hash);
+}
+
+// Writes `bytes` to a new temporary file in `folder`, synced when `sync`,
+// trying `first_name` first when it is given. Returns its path, or "" with
+// errno set.
+std::string WriteTemporary(const std::string& folder, std::string_view bytes, bool sync,
+                           const std::string& first_name = "") {
   thread_local std::mt19937_64 random{std::random_device{}()};
   for (int tries = 0; tries < 16; ++tries) {
-    char name[40];
-    std::snprintf(name, sizeof name, "/.~%016llx.tmp", static_cast<unsigned long long>(random()));
-    std::string temp = folder + name;
+    std::string temp =
+        tries == 0 && !first_name.empty() ? first_name : TemporaryName(folder, random());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -400,7 +421,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes, bool
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable) {
   std::string folder = FolderOf(path);
   bool sync_now = durable && !SyncBatch::Defer(path);
-  std::string temp = WriteTemporary(folder, bytes, sync_now);
+  std::string temp = WriteTemporary(folder, bytes, sync_now, TemporaryNameFor(folder, path));
   if (temp.empty()) return {false, errno};
   if (!RenameNoReplace(temp, path)) {
     int error = errno;
@@ -409,6 +430,15 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
   }
   if (sync_now) SyncFolderOrWarn(folder);
   return {true, 0};
+}
+
+void WarmNewName(const std::string& path) {
+  static SerialQueue* warmer = new SerialQueue(16);
+  warmer->Post([path] {
+    struct stat st;
+    fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    fstatat(AT_FDCWD, TemporaryNameFor(FolderOf(path), path).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  });
 }
 
 namespace {

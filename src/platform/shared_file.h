@@ -108,6 +108,12 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes, bool
 // Done once the name is given, as for ReplaceFileContents.
 Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool durable);
 
+// Looks up, on a thread of its own, the names a later CreateFileContents of
+// `path` uses, so the blocks of the folder's index they fall in are read
+// now: in a folder of a million sales most of them are not in memory, and
+// reading two of them from the disk would double a cashier's wait.
+void WarmNewName(const std::string& path);
+
 // A disk warning: a write that is done (its file has its name) but whose
 // sync to the disk failed, so the disk may lose it if the power fails. Each
 // one is counted and handed to the handler (the activity log installs one);

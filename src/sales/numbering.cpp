@@ -64,7 +64,12 @@ std::string StoreFrom(const std::string& table, const std::string& prefix, int* 
     CreateResult created = CreateRecordFile(table, code, fields, cause);
     if (created == CreateResult::kFailed) return "";
     ++*number;
-    if (created == CreateResult::kCreated) return code;
+    if (created == CreateResult::kCreated) {
+      // The next sale most likely takes the next number.
+      const std::string next = RecordPath(table, prefix + std::to_string(*number));
+      if (!next.empty()) WarmNewName(next);
+      return code;
+    }
   }
   if (cause != nullptr) *cause = Status::Failed("every number of " + table + " is taken");
   return "";
