@@ -39,14 +39,17 @@ int HexValue(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 void Escape(std::string_view text, std::string* out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : text) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (kPlain.plain[b]) {
-      out->push_back(c);
-    } else {
-      char escaped[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-      out->append(escaped, 3);
-    }
+  size_t i = 0;
+  while (i < text.size()) {
+    // A run of plain bytes goes in one copy.
+    size_t plain = i;
+    while (plain < text.size() && kPlain.plain[static_cast<unsigned char>(text[plain])]) ++plain;
+    out->append(text.data() + i, plain - i);
+    if (plain == text.size()) break;
+    const unsigned char b = static_cast<unsigned char>(text[plain]);
+    const char escaped[3] = {'%', kHex[b >> 4], kHex[b & 15]};
+    out->append(escaped, 3);
+    i = plain + 1;
   }
 }
 
