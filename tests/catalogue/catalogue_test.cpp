@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "catalogue/coupon_check.h"
 #include "catalogue/item_forms.h"
+#include "catalogue/item_record.h"
 #include "catalogue/items_list.h"
 #include "log/activity_log.h"
 #include "support/test_env.h"
@@ -159,6 +161,44 @@ TEST_F(CatalogueTest, ManualItemEntry) {
   EXPECT_EQ(item.unit_value, 300);
   EXPECT_EQ(item.discount_percent, 10);
   EXPECT_TRUE(ItemExists(folder(), "M1"));
+}
+
+// A usage date already stored is written over where it stands (the item keeps
+// its file); any other record is written anew. Either way every other field
+// stays and the date read back is the new one.
+TEST_F(CatalogueTest, UsageDatesKeepEveryOtherField) {
+  const std::string pad(485, 'x');  // the date starts 5 bytes before 512
+  struct Case {
+    const char* what;
+    std::string text;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"a stored date", "Description=Tea&LastUsed=2026-01-02&Value=100", true},
+      {"the date last", "Description=Tea&Value=100&LastUsed=2026-01-02", true},
+      {"the same date", "Description=Tea&LastUsed=2026-03-05&Value=100", true},
+      {"no date yet", "Description=Tea&Value=100", false},
+      {"a shorter date", "Description=Tea&LastUsed=2026-1-2&Value=100", false},
+      {"an escaped name", "Description=Tea&Last%55sed=2026-01-02&Value=100", false},
+      {"the name inside a value", "Description=LastUsed=2026-01-02&Value=100", false},
+      {"two dates", "Description=Tea&LastUsed=2026-01-02&LastUsed=2026-01-03&Value=100", false},
+      {"across a disk sector", "Description=" + pad + "&LastUsed=2026-01-02&Value=100", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = ItemsTablePath(folder()) + "/T1.dat";
+    testing::WriteFile(path, c.text);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    MarkItemsUsed(folder(), {"T1"}, "2026-03-05");
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place) << c.what;
+    ItemRecord item;
+    ASSERT_TRUE(LoadItem(folder(), "T1", &item)) << c.what;
+    EXPECT_EQ(item.last_used, "2026-03-05") << c.what;
+    EXPECT_EQ(item.value, 100) << c.what;
+    EXPECT_EQ(item.description, c.text.substr(12, c.text.find('&') - 12)) << c.what;
+  }
 }
 
 }  // namespace
