@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <ctime>
 #include <mutex>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "money/currency_format.h"
 #include "platform/shared_file.h"
 #include "platform/text.h"
-#include "store/field_codec.h"
 #include "store/record_file.h"
 #include "store/table.h"
 
@@ -233,48 +231,6 @@ bool MarkItemUsed(const std::string& folder, const std::string& code, const std:
   return record.Flush().ok();
 }
 
-namespace {
-
-// Where the stored usage date of the record text `bytes` can be written over
-// with `date` in place, or npos: the record has one such field, spelt plainly,
-// its value as long as the new one, within one 512-byte sector (which a disk
-// writes whole or not at all), and the text with the new date decodes to the
-// same fields but that one. `*encoded` is the date as stored.
-size_t UsageDateInPlace(std::string_view bytes, const std::string& date, std::string* encoded) {
-  constexpr size_t kSector = 512;
-  *encoded = EncodeFields({{kItemLastUsedField, date}});
-  encoded->erase(0, std::string_view(kItemLastUsedField).size() + 1);
-  const std::string name = std::string(kItemLastUsedField) + "=";
-  size_t at = bytes.find(name);
-  while (at != std::string_view::npos && at != 0 && bytes[at - 1] != '&') {
-    at = bytes.find(name, at + 1);
-  }
-  if (at == std::string_view::npos) return std::string_view::npos;
-  const size_t value = at + name.size();
-  const size_t end = std::min(bytes.find('&', value), bytes.size());
-  if (end - value != encoded->size() || encoded->empty() ||
-      value / kSector != (end - 1) / kSector) {
-    return std::string_view::npos;
-  }
-  std::string changed(bytes);
-  changed.replace(value, encoded->size(), *encoded);
-  const std::vector<RecordField> before = DecodeFields(bytes);
-  const std::vector<RecordField> after = DecodeFields(changed);
-  if (before.size() != after.size()) return std::string_view::npos;
-  int dates = 0;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i].name != after[i].name) return std::string_view::npos;
-    if (before[i].name == kItemLastUsedField) {
-      if (++dates > 1 || after[i].value != date) return std::string_view::npos;
-    } else if (before[i].value != after[i].value) {
-      return std::string_view::npos;
-    }
-  }
-  return dates == 1 ? value : std::string_view::npos;
-}
-
-}  // namespace
-
 void MarkItemsUsed(const std::string& folder, std::vector<std::string> codes,
                    const std::string& date) {
   std::sort(codes.begin(), codes.end());
@@ -292,18 +248,13 @@ void MarkItemsUsed(const std::string& folder, std::vector<std::string> codes,
     Record record;
     record.LoadFields(DecodeFields(bytes));
     if (record.GetShortText(kItemLastUsedField) == date) continue;
+    record.SetText(kItemLastUsedField, date);
+    const std::string changed = EncodeFields(record.raw_fields());
     // A date already stored is written over where it stands, without a
     // sync: no new file, nothing freed, and a power cut keeps at worst the
     // older date. Any other record is written anew.
-    std::string encoded;
-    const size_t at = UsageDateInPlace(bytes, date, &encoded);
-    if (at != std::string_view::npos &&
-        pwrite(lock.fd(), encoded.data(), encoded.size(), static_cast<off_t>(at)) ==
-            static_cast<ssize_t>(encoded.size())) {
-      continue;
-    }
-    record.SetText(kItemLastUsedField, date);
-    SyncBatch::ReplaceAfterSync(path, EncodeFields(record.raw_fields()), std::move(lock));
+    if (OverwriteWithinSector(lock.fd(), bytes, changed)) continue;
+    SyncBatch::ReplaceAfterSync(path, changed, std::move(lock));
   }
 }
 

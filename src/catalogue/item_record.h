@@ -108,8 +108,9 @@ class ItemCodeIndex {
 // item. An unchanged date writes nothing.
 bool MarkItemUsed(const std::string& folder, const std::string& code, const std::string& date);
 // Sets LastUsed of every existing item of `codes` to `date`. A date stored
-// plainly, as long as the new one and within one disk sector, is written
-// over in place under the item's lock, unsynced. Other records are written
+// as the record would be written, as long as the new one, is written over in
+// place under the item's lock, unsynced (see OverwriteWithinSector). Other
+// records are written
 // anew in one batch: first written and made to last with one sync, then put
 // in place (see SyncBatch::ReplaceAfterSync); inside an open SyncBatch that
 // batch's sync does it. Usage dates are no money: a power cut may keep an

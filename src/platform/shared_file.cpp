@@ -432,6 +432,20 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
   return {true, 0};
 }
 
+bool OverwriteWithinSector(int fd, std::string_view old, std::string_view bytes) {
+  constexpr size_t kSector = 512;
+  if (old.size() != bytes.size()) return false;
+  size_t first = 0;
+  while (first < old.size() && old[first] == bytes[first]) ++first;
+  if (first == old.size()) return true;
+  size_t last = old.size() - 1;
+  while (old[last] == bytes[last]) --last;
+  if (first / kSector != last / kSector) return false;
+  const size_t length = last - first + 1;
+  return pwrite(fd, bytes.data() + first, length, static_cast<off_t>(first)) ==
+         static_cast<ssize_t>(length);
+}
+
 void WarmNewName(const std::string& path) {
   static SerialQueue* warmer = new SerialQueue(16);
   warmer->Post([path] {

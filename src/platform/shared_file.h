@@ -114,6 +114,14 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
 // reading two of them from the disk would double a cashier's wait.
 void WarmNewName(const std::string& path);
 
+// Makes the open file `fd`, which holds `old`, hold `bytes` by writing only
+// where they differ, when they are as long and differ within one 512-byte
+// sector, which a disk writes whole or not at all: a power cut leaves the
+// old contents or the new, never a mix, and no file is made or freed. Not
+// synced; the caller holds the file's write lock. False, with nothing
+// written, otherwise.
+bool OverwriteWithinSector(int fd, std::string_view old, std::string_view bytes);
+
 // A disk warning: a write that is done (its file has its name) but whose
 // sync to the disk failed, so the disk may lose it if the power fails. Each
 // one is counted and handed to the handler (the activity log installs one);

@@ -45,9 +45,13 @@ std::string WithCounter(const Business& folder, const char* field, int default_v
     if (number != before) {
       settings.SetInt(field, number);
       // A failed counter write is harmless: the next claim skips the code.
-      ReplaceFileContents(path, EncodeFields(settings.raw_fields()), false);
+      // The counter usually keeps its length and is written in place.
+      const std::string changed = EncodeFields(settings.raw_fields());
+      if (!OverwriteWithinSector(lock.fd(), bytes, changed)) {
+        ReplaceFileContents(path, changed, false);
+        lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
+      }
     }
-    lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
     return code;
   }
   return failed(Status::Failed(path + " kept disappearing while it was being made"));

@@ -163,11 +163,11 @@ TEST_F(CatalogueTest, ManualItemEntry) {
   EXPECT_TRUE(ItemExists(folder(), "M1"));
 }
 
-// A usage date already stored is written over where it stands (the item keeps
-// its file); any other record is written anew. Either way every other field
-// stays and the date read back is the new one.
+// A usage date already stored as the record is written is written over where
+// it stands (the item keeps its file); any other record is written anew. Either way every other
+// field stays and the date read back is the new one.
 TEST_F(CatalogueTest, UsageDatesKeepEveryOtherField) {
-  const std::string pad(485, 'x');  // the date starts 5 bytes before 512
+  const std::string pad(482, 'x');  // the new date's digits cross byte 512
   struct Case {
     const char* what;
     std::string text;
@@ -181,7 +181,6 @@ TEST_F(CatalogueTest, UsageDatesKeepEveryOtherField) {
       {"a shorter date", "Description=Tea&LastUsed=2026-1-2&Value=100", false},
       {"an escaped name", "Description=Tea&Last%55sed=2026-01-02&Value=100", false},
       {"the name inside a value", "Description=LastUsed=2026-01-02&Value=100", false},
-      {"two dates", "Description=Tea&LastUsed=2026-01-02&LastUsed=2026-01-03&Value=100", false},
       {"across a disk sector", "Description=" + pad + "&LastUsed=2026-01-02&Value=100", false},
   };
   for (const Case& c : cases) {

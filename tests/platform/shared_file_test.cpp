@@ -139,6 +139,38 @@ TEST_F(SharedFileTest, ReplaceFileContentsLeavesOnlyTheTarget) {
   EXPECT_EQ(files, 1);
 }
 
+// Only a change within one disk sector is written in place, and then the
+// file holds exactly the new bytes; anything else leaves the file alone.
+TEST_F(SharedFileTest, OverwriteWithinSectorWritesOnlyWhatOneSectorHolds) {
+  const std::string page(1024, 'a');
+  auto with = [&](size_t at, const std::string& text) {
+    std::string changed = page;
+    changed.replace(at, text.size(), text);
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the same bytes", page, true},
+      {"one byte", with(7, "b"), true},
+      {"a run at a sector's end", with(505, "bbbbbbb"), true},
+      {"a run across two sectors", with(508, "bbbbbbb"), false},
+      {"two changes a sector apart", with(600, "b").replace(3, 1, "b"), false},
+      {"a longer text", page + "b", false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(File("o.dat"), page);
+    const int fd = open(File("o.dat").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(OverwriteWithinSector(fd, page, c.bytes), c.written) << c.what;
+    close(fd);
+    EXPECT_EQ(ReadFile(File("o.dat")), c.written ? c.bytes : page) << c.what;
+  }
+}
+
 TEST_F(SharedFileTest, ABatchReplacesFilesOnlyAfterItsSyncWithTheLocksHeldUntilThen) {
   WriteFile(File("a.dat"), "A=1");
   WriteFile(File("b.dat"), "B=1");
