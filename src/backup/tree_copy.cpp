@@ -132,9 +132,11 @@ class TreeCopier {
   }
 
   void CopyFile(int from_fd, int to_fd, const char* name, const std::string& relative) {
-    // As a reader does, without a lock: every save replaces its file by
-    // rename, so the file opened here is one whole version whatever a till
-    // saves meanwhile, and a till saving in a loop never starves the backup.
+    // As a reader does, without a lock: a save replaces its file by rename,
+    // so the file opened here is one whole version whatever a till saves
+    // meanwhile, and a till saving in a loop never starves the backup. (A
+    // usage date or a number counter written over in place at that very
+    // moment may be copied as a mix of its old and new digits.)
     FileHandle in(openat(from_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     bool ok = in.valid();
     int error = ok ? 0 : errno;
