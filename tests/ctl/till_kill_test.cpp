@@ -173,13 +173,14 @@ TEST_F(TillKillTest, AKillAtEveryWriteOfAPaidSale) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   // strace kills the till at the n-th call of one of the calls that make a
   // write last or visible (sync, rename, link), write the bytes (a journal
-  // entry, a marker) or drop a marker; n runs up until the sale passes that
-  // call no more.
+  // entry, a marker, a counter or usage date written over in place) or drop
+  // a marker; n runs up until the sale passes that call no more.
   testing::WriteFile(script_,
                      "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
   int stored_before = 0;
   int kills = 0;
-  for (const char* call : {"fdatasync", "fsync", "renameat2", "rename", "write", "unlink"}) {
+  for (const char* call :
+       {"fdatasync", "fsync", "renameat2", "rename", "write", "pwrite64", "unlink"}) {
     for (int n = 1; n < 40; ++n) {
       SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
       pid_t till =
@@ -237,6 +238,30 @@ TEST_F(TillKillTest, AFailingFolderSyncNeitherChargesTwiceNorHidesASale) {
                      "(Input/output error): " +
                      Business(data_folder()).transactions_path() + ". It may be lost"),
             std::string::npos);
+}
+
+// The disk refuses the n-th write over a record in place (the sale counter,
+// then the usage date): the record is written anew instead, so each run
+// stores its sale under a code of its own and the item keeps its date.
+TEST_F(TillKillTest, ARefusedWriteInPlaceIsWrittenAnew) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  testing::WriteFile(script_,
+                     "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("pwrite64 #" + std::to_string(n));
+    ASSERT_TRUE(MarkItemUsed(data_folder(), "ABC", "2000-01-01"));
+    pid_t till = StartTill({"strace", "-f", "-o", "/dev/null", "-e",
+                            "inject=pwrite64:error=EIO:when=" + std::to_string(n)});
+    int status = Wait(till);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(CheckFolder(), n);  // a code of its own, journaled once
+    Record settings;
+    OpenTransactionSettings(data_folder(), settings);
+    EXPECT_EQ(settings.GetInt(kNumberField), 10000 + n);
+    ItemRecord item;
+    ASSERT_TRUE(LoadItem(data_folder(), "ABC", &item));
+    EXPECT_NE(item.last_used, "2000-01-01");
+  }
 }
 
 // The first write of the thread that queues a sale's stock changes fails with
