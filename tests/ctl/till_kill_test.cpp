@@ -38,6 +38,21 @@
 namespace zentil {
 namespace {
 
+// The address sanitizer probes memory with writes of its own and stops when
+// such a write fails otherwise than it expects: injected write errors test
+// the sanitizer there, not the till.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr Money kCardStart = 1000000;
 constexpr Money kCardPerSale = 100;
 
@@ -245,6 +260,7 @@ TEST_F(TillKillTest, AFailingFolderSyncNeitherChargesTwiceNorHidesASale) {
 // stores its sale under a code of its own and the item keeps its date.
 TEST_F(TillKillTest, ARefusedWriteInPlaceIsWrittenAnew) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (kSanitized) GTEST_SKIP() << "write errors are injected only into unsanitized builds";
   testing::WriteFile(script_,
                      "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
   for (int n = 1; n <= 3; ++n) {
@@ -268,16 +284,7 @@ TEST_F(TillKillTest, ARefusedWriteInPlaceIsWrittenAnew) {
 // EIO: the sale's marker stays, and the next start writes the change.
 TEST_F(TillKillTest, AFailedStockQueueWriteIsWrittenAtTheNextStart) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-    // The address sanitizer probes memory with write() of its own and stops
-    // when that write fails otherwise than it expects: injected write errors
-    // test the sanitizer there, not the till.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "write errors are injected only into unsanitized builds";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "write errors are injected only into unsanitized builds";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "write errors are injected only into unsanitized builds";
   testing::WriteFile(script_,
                      "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
   const std::string queue = TablePath(data_folder(), kSyncItemsTable);
