@@ -68,12 +68,7 @@ std::string StoreFrom(const std::string& table, const std::string& prefix, int* 
     CreateResult created = CreateRecordFile(table, code, fields, cause);
     if (created == CreateResult::kFailed) return "";
     ++*number;
-    if (created == CreateResult::kCreated) {
-      // The next sale most likely takes the next number.
-      const std::string next = RecordPath(table, prefix + std::to_string(*number));
-      if (!next.empty()) WarmNewName(next);
-      return code;
-    }
+    if (created == CreateResult::kCreated) return code;
   }
   if (cause != nullptr) *cause = Status::Failed("every number of " + table + " is taken");
   return "";
@@ -111,6 +106,16 @@ std::string StoreNewSale(const Business& folder, const std::vector<RecordField>&
   return WithCounter(folder, kNumberField, kDefaultSaleNumber, cause, [&](int* number) {
     return StoreFrom(table, prefix, number, fields, before_create, cause);
   });
+}
+
+void WarmNextSaleName(const Business& folder, const std::string& code) {
+  size_t digits = code.size();
+  while (digits > 0 && code[digits - 1] >= '0' && code[digits - 1] <= '9') --digits;
+  if (digits == code.size() || code.size() - digits > 9) return;
+  const std::string next =
+      RecordPath(folder.transactions_path(),
+                 code.substr(0, digits) + std::to_string(std::stoi(code.substr(digits)) + 1));
+  if (!next.empty()) WarmNewName(next);
 }
 
 std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields,

@@ -56,6 +56,12 @@ using BeforeCreate = std::function<bool(const std::string& code)>;
 // refuses leaves it ok.
 std::string StoreNewSale(const Business& folder, const std::vector<RecordField>& fields,
                          const BeforeCreate& before_create = nullptr, Status* cause = nullptr);
+// Looks up, in the background, the name of the sale after `code` (the next
+// sale most likely takes it), so the block of the sales folder's index it
+// falls in is read while the till is idle rather than while the next
+// cashier waits. Called once the sale `code` is stored and journaled, so the
+// look-up does not compete with its writes.
+void WarmNextSaleName(const Business& folder, const std::string& code);
 std::string StoreNewRefund(const Business& folder, const std::vector<RecordField>& fields,
                            const BeforeCreate& before_create = nullptr, Status* cause = nullptr);
 std::string StoreNewDraft(const Business& folder, const std::vector<RecordField>& fields,

@@ -309,11 +309,14 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
   }
   paid.opened_draft.clear();
   if (!payment.token.empty()) FinishPendingPayment(folder.path(), payment.token, true);
+  WriteLog("======> Transaction Paid. Saved transaction code: " + code);
   // The stock queue and the usage dates follow the sale in one batch: a new
   // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
-  // a payment completed in place at once (it has no marker).
+  // a payment completed in place at once (it has no marker). Posted last, so
+  // that thread does not compete with the cashier's wait.
   FollowUpPaidSale(folder, !in_place, QuantitiesOf(paid), before, code, StampOf(now).date,
                    std::move(marker), marker_path);
+  if (!in_place) WarmNextSaleName(folder, code);
 
   sale = std::move(paid);
   sale.code = code;
@@ -322,7 +325,6 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
   sale.date = stamp.date;
   sale.time = stamp.time;
   sale.tax_inclusive = context.taxes.inclusive;
-  WriteLog("======> Transaction Paid. Saved transaction code: " + code);
   return Status();
 }
 
