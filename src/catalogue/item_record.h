@@ -107,12 +107,12 @@ class ItemCodeIndex {
 // Sets LastUsed of an existing item to `date`; false when there is no such
 // item. An unchanged date writes nothing.
 bool MarkItemUsed(const std::string& folder, const std::string& code, const std::string& date);
-// Sets LastUsed of every existing item of `codes` to `date`. A date stored
-// as the record would be written, as long as the new one, is written over in
-// place under the item's lock, unsynced (see OverwriteWithinSector). Other
-// records are written
-// anew in one batch: first written and made to last with one sync, then put
-// in place (see SyncBatch::ReplaceAfterSync); inside an open SyncBatch that
+// Sets LastUsed of every existing item of `codes` to `date`. When only bytes
+// within one disk sector change (a date already stored), they are written
+// over in place under the item's lock, unsynced (see OverwriteWithinSector).
+// Other records are written anew in one batch: first written and made to last
+// with one sync, then put in place (see SyncBatch::ReplaceAfterSync); inside
+// an open SyncBatch that
 // batch's sync does it. Usage dates are no money: a power cut may keep an
 // item's older date, never a torn record. Items are locked in code order.
 void MarkItemsUsed(const std::string& folder, std::vector<std::string> codes,

@@ -118,8 +118,9 @@ void WarmNewName(const std::string& path);
 // where they differ, when they are as long and differ within one 512-byte
 // sector, which a disk writes whole or not at all: a power cut leaves the
 // old contents or the new, never a mix, and no file is made or freed. Not
-// synced; the caller holds the file's write lock. False, with nothing
-// written, otherwise.
+// synced; the caller holds the file's write lock. False otherwise, with
+// nothing written unless the write itself failed, which may leave part of
+// the change: either way the caller writes the whole text anew.
 bool OverwriteWithinSector(int fd, std::string_view old, std::string_view bytes);
 
 // A disk warning: a write that is done (its file has its name) but whose
