@@ -114,7 +114,8 @@ Attempt CreateFileContents(const std::string& path, std::string_view bytes, bool
 // reading two of them from the disk would double a cashier's wait.
 void WarmNewName(const std::string& path);
 
-// Makes the open file `fd`, which holds `old`, hold `bytes` by writing only
+// Makes the open file `fd` (not opened for appending, where Linux would
+// append what pwrite writes), which holds `old`, hold `bytes` by writing only
 // where they differ, when they are as long and differ within one 512-byte
 // sector, which a disk writes whole or not at all: a power cut leaves the
 // old contents or the new, never a mix, and no file is made or freed. Not
