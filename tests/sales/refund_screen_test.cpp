@@ -14,32 +14,15 @@
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/sale_lines.h"
 #include "support/test_env.h"
 
 namespace zentil {
 namespace {
 
+using testing::Coupon;
+using testing::Item;
 using testing::ScriptedPrompter;
-
-SaleLine Item(const std::string& code, Money unit, double qty) {
-  SaleLine line;
-  line.code = code;
-  line.description = code + " desc";
-  line.unit_value = unit;
-  line.quantity = qty;
-  line.tax_name = "None";
-  return line;
-}
-
-SaleLine AmountCoupon(const std::string& code, Money amount) {
-  SaleLine line;
-  line.code = code;
-  line.description = code + " desc";
-  line.type = "COUPON";
-  line.discount_is_amount = true;
-  line.discount_amount = amount;
-  return line;
-}
 
 class RefundScreenTest : public testing::ZentilTest {
  protected:
@@ -182,7 +165,7 @@ TEST_F(RefundScreenTest, CodeFieldRefusalsAndTheVoidQuestion) {
 
 TEST_F(RefundScreenTest, BrowsingBringsInOnlyTheSelectedRows) {
   AddCatalogue("OFF", kItemTypeCoupon, 1.0);
-  StoreSale("10000", {Item("A", 1000, 1), AmountCoupon("OFF", 100), Item("B", 300, 2)}, 500);
+  StoreSale("10000", {Item("A", 1000, 1), Coupon("OFF", 100), Item("B", 300, 2)}, 500);
   BrowseSale browse;
   ASSERT_TRUE(LoadBrowseSale(folder(), "10000", &browse));
   ASSERT_EQ(browse.rows.size(), 4u);

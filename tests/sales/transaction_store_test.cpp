@@ -19,10 +19,14 @@
 #include "sales/transaction_record.h"
 #include "store/record_enumerator.h"
 #include "store/table.h"
+#include "support/sale_lines.h"
 #include "support/test_env.h"
 
 namespace zentil {
 namespace {
+
+using testing::Coupon;
+using testing::Item;
 
 using testing::ScriptedPrompter;
 
@@ -66,29 +70,6 @@ class TransactionStoreTest : public testing::ZentilTest {
   }
 
  public:
-  static SaleLine Item(const std::string& code, Money unit, double qty, const std::string& tax,
-                       double percent = 0) {
-    SaleLine line;
-    line.code = code;
-    line.description = code + " desc";
-    line.unit_value = unit;
-    line.quantity = qty;
-    line.tax_name = tax;
-    line.discount_percent = percent;
-    return line;
-  }
-
-  static SaleLine Coupon(const std::string& code, Money amount, double percent = 0) {
-    SaleLine line;
-    line.code = code;
-    line.description = code + " desc";
-    line.type = "COUPON";
-    line.discount_is_amount = amount != 0;
-    line.discount_amount = amount;
-    line.discount_percent = percent;
-    return line;
-  }
-
   static PaymentOutcome Cash(Money amount, Money change = 0) {
     PaymentOutcome outcome;
     outcome.payments.push_back({"Cash", "", amount, ""});
@@ -131,14 +112,14 @@ Transaction WholeSale() {
   sale.salesperson_name = "Ann Lee";
   sale.customer_key = "12";
   sale.lines = {
-      TransactionStoreTest::Item("A", 1000, 2, "Tax A"),
-      TransactionStoreTest::Item("B", 500, 1, "Tax B", 10),
-      TransactionStoreTest::Item("C", 300, 1, "None"),
-      TransactionStoreTest::Coupon("SLOT1", 100),
+      Item("A", 1000, 2, "Tax A"),
+      Item("B", 500, 1, "Tax B", 10),
+      Item("C", 300, 1, "None"),
+      Coupon("SLOT1", 100),
       SaleLine(),  // an empty row uses no line number
-      TransactionStoreTest::Coupon("ALL", 200),
-      TransactionStoreTest::Coupon("MFR", 50),
-      TransactionStoreTest::Coupon("PCT", 0, 10),
+      Coupon("ALL", 200),
+      Coupon("MFR", 50),
+      Coupon("PCT", 0, 10),
   };
   sale.shipping = 700;
   return sale;

@@ -10,22 +10,13 @@
 #include "sales/transaction_store.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/sale_lines.h"
 #include "support/test_env.h"
 
 namespace zentil {
 namespace {
 
-SaleLine Line(const std::string& code, Money unit, double quantity, const std::string& tax_name,
-              double percent = 0) {
-  SaleLine line;
-  line.code = code;
-  line.description = code + " desc";
-  line.unit_value = unit;
-  line.quantity = quantity;
-  line.tax_name = tax_name;
-  line.discount_percent = percent;
-  return line;
-}
+using testing::Item;
 
 TaxSettings TenPerCent() {
   TaxSettings taxes;
@@ -48,7 +39,7 @@ TEST_F(SampleSaleTest, StoredSaleReadsBackPaidWithTheComputedTotals) {
   sale.code = "S1";
   sale.salesperson_name = "Ann Baker";
   // 2 x 4.50 taxed by default, 6.00 less 10% untaxed: 9.00 + 5.40, tax 0.90.
-  sale.lines = {Line("TEA", 450, 2, ""), Line("MUG", 600, 1, kNoneTaxName, 10)};
+  sale.lines = {Item("TEA", 450, 2, ""), Item("MUG", 600, 1, kNoneTaxName, 10)};
   sale.payments = {{"Credit", "4417", 500, ""}, {"Cash", "", 1100, ""}};
   ASSERT_TRUE(StorePaidSale(data_folder(), sale, testing::MakeLocalTime(2026, 3, 5, 10, 20, 30)));
 
@@ -87,7 +78,7 @@ TEST_F(SampleSaleTest, ChangeIsWhatThePaymentsTenderBeyondTheTotal) {
   context.taxes = TenPerCent();
   for (const auto& c : cases) {
     Transaction sale;
-    sale.lines = {Line("TEA", 500, 2, "")};  // 10.00 and 1.00 tax
+    sale.lines = {Item("TEA", 500, 2, "")};  // 10.00 and 1.00 tax
     for (Money amount : c.tendered) sale.payments.push_back({"Cash", "", amount, ""});
     const std::vector<RecordField> fields = PaidSaleFields(sale, context, 2, 0);
     auto change = std::find_if(fields.begin(), fields.end(), [](const RecordField& field) {
@@ -100,7 +91,7 @@ TEST_F(SampleSaleTest, ChangeIsWhatThePaymentsTenderBeyondTheTotal) {
 
 TEST_F(SampleSaleTest, ASaleWithoutCodeIsNotStored) {
   Transaction sale;
-  sale.lines = {Line("TEA", 450, 1, "")};
+  sale.lines = {Item("TEA", 450, 1, "")};
   EXPECT_FALSE(StorePaidSale(data_folder(), sale, testing::FixtureTime()));
   EXPECT_FALSE(Record::Exists(TablePath(data_folder(), kTransactionsTable), "1"));
 }
