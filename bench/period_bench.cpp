@@ -199,11 +199,14 @@ PaymentOutcome CashPayment() {
   return payment;
 }
 
-// The whole of it: the sale record, its journal entry, its stock queue and
-// the 20 usage dates (FinishSaleFollowUps waits for the follow-up thread).
-// The cashier's wait: the same sale until SavePaidSale returns, the
-// follow-up drained untimed. Between sales the till is idle, as at a
-// counter, so the look-up of the next sale's name has happened.
+// The whole of it: the sale record, its journal entry, its change-log line
+// and the 20 usage dates (WaitForSaleFollowUps waits for the follow-up
+// thread; with the link off the follow-up rests on the journal entry and is
+// synced by the checkpoint, at most one every two seconds, which the
+// checkpoint row times apart). The cashier's wait: the same sale until
+// SavePaidSale returns, the follow-up drained untimed. Between sales the till
+// is idle, as at a counter, so the look-up of the next sale's name has
+// happened.
 void PaidSales(benchmark::State& state, bool whole) {
   SetDurableWrites(true);
   Business folder(Shop());
@@ -214,14 +217,34 @@ void PaidSales(benchmark::State& state, bool whole) {
     state.ResumeTiming();
     if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
     if (!whole) state.PauseTiming();
-    FinishSaleFollowUps();
+    WaitForSaleFollowUps();
     if (!whole) state.ResumeTiming();
   }
+  FinishSaleFollowUps();
 }
 void BM_PaidSaleWithFollowUps(benchmark::State& state) { PaidSales(state, true); }
 BENCHMARK(BM_PaidSaleWithFollowUps)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 void BM_PaidSaleCashiersWait(benchmark::State& state) { PaidSales(state, false); }
 BENCHMARK(BM_PaidSaleCashiersWait)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+// The checkpoint that makes a sale's follow-up durable: one sync of the file
+// system (the change-log line, the usage dates written in place) and the
+// checkpoint file written over in place; run at most every two seconds, for
+// every sale written since. Timed here after each sale, as the end of the
+// program does it (which also drops the checkpoint file).
+void BM_FollowUpCheckpoint(benchmark::State& state) {
+  SetDurableWrites(true);
+  Business folder(Shop());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Transaction sale = TwentyLineSale();
+    if (!SavePaidSale(folder, sale, CashPayment()).ok()) state.SkipWithError("save failed");
+    WaitForSaleFollowUps();
+    state.ResumeTiming();
+    FinishSaleFollowUps();
+  }
+}
+BENCHMARK(BM_FollowUpCheckpoint)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 
 // The bytes of a stored 20-line sale: one is paid to read them.
 std::string StoredSaleBytes() {

@@ -423,13 +423,14 @@ void BM_PayAndStore20Lines(benchmark::State& state) {
     state.PauseTiming();
     // The previous sale's stock queue and usage dates were written in the
     // background while the cashier turned to the next customer.
-    FinishSaleFollowUps();
+    WaitForSaleFollowUps();
     Transaction sale = SaleOf20(!sold_today);
     PaymentOutcome payment;
     payment.payments.push_back({"Cash", "", 1000000, ""});
     state.ResumeTiming();
     if (!SavePaidSale(folder, sale, payment).ok()) state.SkipWithError("save failed");
   }
+  FinishSaleFollowUps();
 }
 BENCHMARK(BM_PayAndStore20Lines)
     ->ArgNames({"soldtoday", "busydisk"})

@@ -115,6 +115,7 @@ std::string JournalPath(const std::string& folder) {
 }
 
 void SetJournalWrites(bool on) { journal_writes = on; }
+bool JournalWrites() { return journal_writes; }
 
 void SetJournalSalesperson(const std::string& key) {
   std::lock_guard<std::mutex> lock(SalespersonMutex());

@@ -26,6 +26,7 @@ std::string JournalPath(const std::string& folder);
 // Whether entries are written (on by default). Off only for the benchmark
 // that measures what the journal adds to a sale.
 void SetJournalWrites(bool on);
+bool JournalWrites();
 
 // The salesperson logged on in this process; entries made without one name
 // this key.

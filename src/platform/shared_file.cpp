@@ -336,12 +336,23 @@ bool SyncFolder(const std::string& folder) {
   return ok;
 }
 
-// A sync after the rename: a failure is a disk warning, not a failed write.
+}  // namespace
+
 bool SyncFolderOrWarn(const std::string& folder) {
   if (SyncFolder(folder)) return true;
   ReportDiskWarning(folder, errno);
   return false;
 }
+
+bool SyncFileSystemOrWarn(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = fd >= 0 && syncfs(fd) == 0;
+  if (!ok) ReportDiskWarning(folder, errno);
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+namespace {
 
 std::string TemporaryName(const std::string& folder, unsigned long long number) {
   char name[40];
@@ -622,7 +633,8 @@ bool SyncBatch::Sync() {
 
 bool SyncBatch::Defer(const std::string& file) {
   if (t_batch == nullptr) return false;
-  t_batch->files_.push_back(file);
+  std::vector<std::string>& files = t_batch->files_;
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
   return true;
 }
 

@@ -124,6 +124,11 @@ void WarmNewName(const std::string& path);
 // the change: either way the caller writes the whole text anew.
 bool OverwriteWithinSector(int fd, std::string_view old, std::string_view bytes);
 
+// Syncs the folder itself (its names), or everything written to its file
+// system; a failure is a disk warning (the writes are done) and false.
+bool SyncFolderOrWarn(const std::string& folder);
+bool SyncFileSystemOrWarn(const std::string& folder);
+
 // A disk warning: a write that is done (its file has its name) but whose
 // sync to the disk failed, so the disk may lose it if the power fails. Each
 // one is counted and handed to the handler (the activity log installs one);

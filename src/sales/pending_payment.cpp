@@ -185,8 +185,10 @@ int RecoverPendingPayments(const Business& folder) {
 
 void RecoverInterruptedSales(const Business& folder) {
   RecoverPendingPayments(folder);
-  CompleteInterruptedSales(folder);
+  // The journal first: a sale whose entry a kill held back is followed up
+  // from the entry written now.
   RecoverJournal(folder.path());
+  CompleteInterruptedSales(folder);
 }
 
 }  // namespace zentil

@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "catalogue/item_record.h"
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "platform/paths.h"
 #include "platform/serial_queue.h"
+#include "sales/follow_up_checkpoint.h"
 #include "sales/transaction_store.h"
+#include "sales/transaction_summaries.h"
+#include "store/append_log.h"
 #include "store/change_log.h"
 #include "store/table.h"
 
@@ -51,7 +56,7 @@ SerialQueue& FollowUps() {
 // of their own: a start finds them without reading the sales' folder, and
 // with none there it reads an empty folder.
 std::string StockMarkerFolder(const Business& folder) {
-  return folder.transactions_path() + "/.followups";
+  return FollowUpFolder(folder.transactions_path());
 }
 
 std::string StockMarkerPath(const Business& folder, const std::string& code) {
@@ -91,6 +96,46 @@ void MoveOlderMarkers(const Business& folder) {
   CreateFileContents(done, "", true);
 }
 
+// Writes again the follow-up of every sale journaled from `journal_offset`
+// on, for a process that was killed or lost its power before its checkpoint
+// passed them: the change-log line and the usage dates (what another till
+// already wrote is written the same again). The summaries read the change
+// log on from where they last stopped; one that stopped past `log_size`,
+// the part of the log last known to be on the disk, may have stopped inside
+// lines the power took, so it reads on from there again.
+bool RedoFollowUpsSince(const Business& folder, long long journal_offset, long long log_size) {
+  const std::string& table = folder.transactions_path();
+  std::vector<std::string> lines;
+  long long end = 0;
+  if (!AppendLog(JournalPath(folder.path())).ReadFrom(journal_offset, &lines, &end)) {
+    // A journal shorter than the offset was put back by a restore or
+    // replaced: which sales to follow up is not known, so the summaries
+    // check the whole table once.
+    DistrustChangeLog(table);
+    return true;
+  }
+  SyncBatch batch;
+  TaxSettings taxes = LoadTaxSettings(folder.path());
+  int sales = 0;
+  for (const std::string& line : lines) {
+    std::optional<JournalEntry> entry = ParseJournalLine(line);
+    if (!entry || entry->event != kEventSale || !IsValidKey(entry->code)) continue;
+    Record record;
+    if (!record.Open(table, entry->code)) continue;
+    Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
+    NoteRecordChanged(table, entry->code);
+    MarkItemsUsed(folder, QuantitiesOf(sale), sale.date);
+    ++sales;
+  }
+  RewindSummaries(table, log_size);
+  if (!batch.Sync()) return false;
+  if (sales > 0) {
+    WriteLog("Usage dates of " + std::to_string(sales) +
+             " sales written again after an interruption.");
+  }
+  return true;
+}
+
 }  // namespace
 
 void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const std::string& date) {
@@ -112,13 +157,21 @@ FileHandle CreateFollowUpMarker(const Business& folder, const std::string& code,
   return marker;
 }
 
-void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold,
+void FollowUpPaidSale(const Business& folder, bool new_sale, bool journalled, CodeQuantities sold,
                       CodeQuantities before, const std::string& code, const std::string& date,
                       FileHandle marker, std::string marker_path) {
   auto follow_up = [folder, sold = std::move(sold), before = std::move(before),
                     keys = new_sale ? StockKeysOf(code) : std::string(), date,
-                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path,
-                    code]() mutable {
+                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path, code,
+                    journalled]() mutable {
+    if (journalled) {
+      // Its change-log line is written; the dates are synced by a checkpoint.
+      SyncBatch batch;
+      MarkItemsUsed(folder, sold, date);
+      batch.Sync();
+      EndJournalledFollowUp(folder, true);
+      return;
+    }
     if (WriteSaleFollowUp(folder, sold, before, keys, date)) {
       if (!marker_path.empty()) unlink(marker_path.c_str());
     } else {
@@ -134,7 +187,12 @@ void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold
   }
 }
 
-void FinishSaleFollowUps() { FollowUps().Drain(); }
+void WaitForSaleFollowUps() { FollowUps().Drain(); }
+
+void FinishSaleFollowUps() {
+  FollowUps().Drain();
+  CheckpointFollowUps();
+}
 
 int CompleteInterruptedSales(const Business& folder) {
   MoveOlderMarkers(folder);
@@ -173,6 +231,9 @@ int CompleteInterruptedSales(const Business& folder) {
     unlink(path.c_str());
   }
   if (completed > 0) WakeStockQueue();
+  completed += RedoAbandonedCheckpoints(folder, [&folder](long long offset, long long log_size) {
+    return RedoFollowUpsSince(folder, offset, log_size);
+  });
   return completed;
 }
 

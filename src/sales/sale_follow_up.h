@@ -23,8 +23,9 @@ FileHandle CreateFollowUpMarker(const Business& folder, const std::string& code,
 // The follow-up of the paid sale `code`: `sold` and what the stored record
 // held `before` (a payment completed in place). A new sale's goes to the
 // follow-up thread and drops its marker (when it has one) once written; a
-// payment completed in place is written at once.
-void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold,
+// payment completed in place is written at once. A `journalled` one (see
+// sales/follow_up_checkpoint.h) writes only the usage dates, unsynced.
+void FollowUpPaidSale(const Business& folder, bool new_sale, bool journalled, CodeQuantities sold,
                       CodeQuantities before, const std::string& code, const std::string& date,
                       FileHandle marker, std::string marker_path);
 
@@ -33,12 +34,19 @@ void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold
 void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const std::string& date);
 
 // Waits until the stock queue and usage dates of every sale this process
-// paid are written; called before the program ends and by whoever reads them
-// right after a sale.
+// paid are written (not all synced yet): for whoever reads them right after
+// a sale.
+void WaitForSaleFollowUps();
+
+// As WaitForSaleFollowUps, and all of it synced, with this process's
+// checkpoint files dropped: before the program ends, and before a backup or
+// restore copies the folder.
 void FinishSaleFollowUps();
 
 // Completes the stock queue and usage dates of sales a kill interrupted after
-// they were stored (at start-up and in zentilctl). Returns how many.
+// they were stored, and writes again what checkpoint files left by a kill or
+// a power cut do not cover (at start-up and in zentilctl, after the journal
+// is recovered). Returns how many markers and checkpoint files it settled.
 int CompleteInterruptedSales(const Business& folder);
 
 }  // namespace zentil

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/serial_queue.h"
 #include "platform/shared_file.h"
+#include "sales/follow_up_checkpoint.h"
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/sale_follow_up.h"
@@ -246,10 +247,12 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
   // The sale record is made durable first: the stock queue and the usage
   // dates follow it, and a kill between them is completed from the stored sale
   // (the "<code>.stock" marker in Transactions/.followups says the queue is
-  // not yet written).
+  // not yet written) or, with the link off, from its journal entry (see
+  // sales/follow_up_checkpoint.h).
   // The draft it came from is deleted only once the sale exists.
   FileHandle marker;
   std::string marker_path;
+  bool journalled = false;
   PendingJournalEntry journal;
   auto drop_marker = [&] {
     if (!marker_path.empty()) unlink(marker_path.c_str());
@@ -272,7 +275,9 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
     }
   } else {
     // The sale's change-log line is synced with its follow-up (the marker
-    // stands for it until then), so paying waits for one durable write.
+    // stands for it until then) or, when the follow-up rests on the journal
+    // entry, by a checkpoint; paying waits for one durable write.
+    journalled = BeginJournalledFollowUp(folder);
     DeferChangeLogSync defer_log_sync;
     Status cause;
     code = StoreNewSale(
@@ -287,13 +292,14 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
             return false;
           }
           // Held locked until the queue is written, so a start meanwhile leaves it be.
-          marker = CreateFollowUpMarker(folder, candidate, &marker_path);
+          if (!journalled) marker = CreateFollowUpMarker(folder, candidate, &marker_path);
           return true;
         },
         &cause);
     if (code.empty()) {
       drop_marker();
       journal.Abandon();
+      if (journalled) EndJournalledFollowUp(folder, false);
       return cause.ok() ? Status::Failed("no sale code could be given") : cause;
     }
   }
@@ -314,8 +320,8 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
   // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
   // a payment completed in place at once (it has no marker). Posted last, so
   // that thread does not compete with the cashier's wait.
-  FollowUpPaidSale(folder, !in_place, QuantitiesOf(paid), before, code, StampOf(now).date,
-                   std::move(marker), marker_path);
+  FollowUpPaidSale(folder, !in_place, journalled, QuantitiesOf(paid), before, code,
+                   StampOf(now).date, std::move(marker), marker_path);
   if (!in_place) WarmNextSaleName(folder, code);
 
   sale = std::move(paid);

@@ -187,6 +187,14 @@ class TableCache {
   // Takes the lock and brings the month files up to the table. False when
   // the table cannot be read.
   bool Open() {
+    if (!Lock()) return false;
+    if (usable_) CatchUp();
+    return true;
+  }
+
+  // Opens the table and takes the cache's lock, without catching up. False
+  // when the table cannot be read.
+  bool Lock() {
     dir_fd_ = open(table_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) return false;
     if (MakeSharedDirs(folder_)) {
@@ -201,8 +209,31 @@ class TableCache {
     }
     // Without a cache folder every question reads the table whole.
     usable_ = lock_fd_ >= 0;
-    if (usable_) CatchUp();
     return true;
+  }
+
+  // A cache that read the change log past `log_size` reads on from the
+  // start of the line that offset falls in.
+  void Rewind(long long log_size) {
+    State state;
+    if (!usable_ || !LoadState(&state) || state.log_offset <= log_size) return;
+    const std::string log_path = ChangeLogPath(table_);
+    int fd = OpenCacheFile(log_path, O_RDONLY);
+    if (fd < 0) return;
+    constexpr long long kWindow = 4096;
+    const long long start = log_size > kWindow ? log_size - kWindow : 0;
+    std::string window(static_cast<size_t>(log_size - start), '\0');
+    const bool read =
+        pread(fd, window.data(), window.size(), start) == static_cast<ssize_t>(window.size());
+    close(fd);
+    const size_t newline = window.rfind('\n');
+    if (!read || (newline == std::string::npos && start > 0)) {
+      DistrustChangeLog(table_);
+      return;
+    }
+    state.log_offset =
+        newline == std::string::npos ? 0 : start + static_cast<long long>(newline) + 1;
+    SaveState(state);
   }
 
   // Visits the entries of every month from `first_month` to `last_month`
@@ -569,6 +600,11 @@ std::vector<std::string> TransactionKeysInDays(const std::string& table, Summary
   if (!cache.Open()) return keys;
   cache.Visit(false, days, false, [&](const Entry& e) { keys.push_back(e.summary.code); });
   return keys;
+}
+
+void RewindSummaries(const std::string& table, long long log_size) {
+  TableCache cache(table);
+  if (cache.Lock()) cache.Rewind(log_size);
 }
 
 }  // namespace zentil

@@ -50,6 +50,11 @@ std::vector<TransactionSummary> ReadTransactionSummaries(const std::string& tabl
 // record moved out of the period or is gone may be among them).
 std::vector<std::string> TransactionKeysInDays(const std::string& table, SummaryDays days);
 
+// Makes a cache that read the change log past byte `log_size` read it on
+// from there again: after a power cut the log may have lost lines past that
+// size that the cache had read, and lines written since stand where they were.
+void RewindSummaries(const std::string& table, long long log_size);
+
 // Where the cache of a table lives: <table>/.summaries, in the data folder,
 // so every till and every machine sharing the folder shares one cache that
 // each brings up to date from the change log, and a till's first question

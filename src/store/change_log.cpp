@@ -34,8 +34,14 @@ void NoteRecordChanged(const std::string& table, const std::string& key) {
   const bool durable = DurableWrites() && !t_defer_sync && !SyncBatch::Defer(path);
   if (AppendLog(path).Append(key + "\n", durable).ok) return;
   // The change is made but its line is not there: a reader must not trust
-  // the log past this point. A log moved aside reads as cut, so every reader
-  // checks the whole table once and starts a new log.
+  // the log past this point.
+  DistrustChangeLog(table);
+}
+
+void DistrustChangeLog(const std::string& table) {
+  // A log moved aside reads as cut, so every reader checks the whole table
+  // once and starts a new log.
+  const std::string path = ChangeLogPath(table);
   const std::string aside = path + ".broken";
   if (rename(path.c_str(), aside.c_str()) == 0) unlink(aside.c_str());
 }

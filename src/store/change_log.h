@@ -25,6 +25,10 @@ bool KeepsChangeLog(const std::string& table);
 // written makes the log unreadable past it, so readers check the whole table.
 void NoteRecordChanged(const std::string& table, const std::string& key);
 
+// Moves the log of `table` aside, so every reader checks the whole table
+// once and a new log begins: for a change whose line may be missing.
+void DistrustChangeLog(const std::string& table);
+
 // While one lives on this thread, lines are written without a sync of their
 // own: for a new sale, whose follow-up batch syncs the log (SyncBatch::Defer
 // of ChangeLogPath) and whose marker stands for the line until then (the

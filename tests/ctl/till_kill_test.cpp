@@ -28,6 +28,7 @@
 #include "sales/numbering.h"
 #include "sales/pending_payment.h"
 #include "sales/transaction_record.h"
+#include "sales/transaction_summaries.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/secure_text.h"
@@ -79,11 +80,7 @@ class TillKillTest : public testing::ZentilTest {
     settings.SetFlag(kAllowGiftCardsField, true);
     ASSERT_TRUE(settings.Flush().ok());
     ASSERT_TRUE(IssueGiftCard(data_folder(), "G1", kCardStart));
-    // Sales queue stock changes only for a link that is on.
-    Record options(OptionsRecordCipherKey());
-    options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
-    options.SetInt("ClientEnabled", 1);
-    ASSERT_TRUE(options.Flush().ok());
+    SetLink(true);
     std::string sales;
     for (int i = 0; i < 400; ++i) {
       sales += "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\nnew\n";
@@ -92,6 +89,16 @@ class TillKillTest : public testing::ZentilTest {
     testing::WriteFile(script_, sales);
   }
   void TearDown() override { ZentilTest::TearDown(); }
+
+  // Sales queue stock changes only for a link that is on; with it off a
+  // sale's follow-up rests on its journal entry.
+  void SetLink(bool on) {
+    link_on_ = on;
+    Record options(OptionsRecordCipherKey());
+    options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
+    options.SetInt("ClientEnabled", on ? 1 : 0);
+    ASSERT_TRUE(options.Flush().ok());
+  }
 
   // Starts the till on the script, optionally under `wrapper` (a command and
   // its arguments put before the program), its standard output going to
@@ -145,9 +152,15 @@ class TillKillTest : public testing::ZentilTest {
       EXPECT_EQ(GetStatus(sale), kStatusPaid) << sale.key();
       EXPECT_EQ(GetPayCount(sale), 2) << sale.key();
       EXPECT_EQ(GetTotal(sale), 1999) << sale.key();
-      EXPECT_TRUE(
-          Record::Exists(TablePath(data_folder(), kSyncItemsTable), "sale-" + sale.key() + "-1"))
+      EXPECT_EQ(
+          Record::Exists(TablePath(data_folder(), kSyncItemsTable), "sale-" + sale.key() + "-1"),
+          link_on_)
           << "stock queue of " << sale.key();
+    }
+    EXPECT_EQ(ReadTransactionSummaries(transactions).size(), static_cast<size_t>(sales));
+    if (sales > 0) {
+      ItemRecord item;
+      EXPECT_TRUE(LoadItem(data_folder(), "ABC", &item) && !item.last_used.empty());
     }
     EXPECT_EQ(GiftCardBalance(data_folder(), "G1"), kCardStart - kCardPerSale * sales);
     Record pending;
@@ -169,6 +182,37 @@ class TillKillTest : public testing::ZentilTest {
     return sales;
   }
 
+  // Kills the till at the n-th call of each of the calls that make a write
+  // last or visible (sync, rename, link), write the bytes (a journal entry,
+  // a marker, a checkpoint, a counter or usage date written over in place) or
+  // drop a marker; n runs up until the sale passes that call no more.
+  void KillAtEveryWrite() {
+    testing::WriteFile(script_,
+                       "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
+    int stored_before = 0;
+    int kills = 0;
+    for (const char* call :
+         {"fdatasync", "fsync", "renameat2", "rename", "write", "pwrite64", "unlink"}) {
+      for (int n = 1; n < 40; ++n) {
+        SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+        pid_t till = StartTill(
+            {"strace", "-f", "-o", "/dev/null", "-e",
+             "inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n)});
+        int status = Wait(till);
+        int stored = CheckFolder();
+        EXPECT_LE(stored, stored_before + 1);
+        stored_before = stored;
+        // strace exits with the traced program's status: 0 once the kill came
+        // after the whole run.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+        ++kills;
+      }
+    }
+    EXPECT_GT(stored_before, 0);
+    EXPECT_GT(kills, 5) << "the injected kills did not happen";
+  }
+
+  bool link_on_ = true;
   std::string staff_;
   std::string script_;
 };
@@ -186,33 +230,15 @@ TEST_F(TillKillTest, KilledDuringPaymentsLosesAndDoublesNothing) {
 
 TEST_F(TillKillTest, AKillAtEveryWriteOfAPaidSale) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-  // strace kills the till at the n-th call of one of the calls that make a
-  // write last or visible (sync, rename, link), write the bytes (a journal
-  // entry, a marker, a counter or usage date written over in place) or drop
-  // a marker; n runs up until the sale passes that call no more.
-  testing::WriteFile(script_,
-                     "add ABC\npay\ntender Gift Card 1.00 G1\ntender Cash 18.99\nrecord\n");
-  int stored_before = 0;
-  int kills = 0;
-  for (const char* call :
-       {"fdatasync", "fsync", "renameat2", "rename", "write", "pwrite64", "unlink"}) {
-    for (int n = 1; n < 40; ++n) {
-      SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
-      pid_t till =
-          StartTill({"strace", "-f", "-o", "/dev/null", "-e",
-                     "inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n)});
-      int status = Wait(till);
-      int stored = CheckFolder();
-      EXPECT_LE(stored, stored_before + 1);
-      stored_before = stored;
-      // strace exits with the traced program's status: 0 once the kill came
-      // after the whole run.
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
-      ++kills;
-    }
-  }
-  EXPECT_GT(stored_before, 0);
-  EXPECT_GT(kills, 5) << "the injected kills did not happen";
+  KillAtEveryWrite();
+}
+
+// With the link off the follow-up rests on the journal entry and this till's
+// checkpoint; a kill anywhere leaves a start that writes it again.
+TEST_F(TillKillTest, AKillAtEveryWriteOfASaleFollowedUpFromTheJournal) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  SetLink(false);
+  KillAtEveryWrite();
 }
 
 // The disk fails the n-th folder sync, for each n in turn: strace makes the

@@ -20,6 +20,8 @@
 #include "sales/pending_payment.h"
 #include "sales/sale_follow_up.h"
 #include "sales/transaction_record.h"
+#include "sales/transaction_summaries.h"
+#include "store/change_log.h"
 #include "store/record.h"
 #include "store/record_enumerator.h"
 #include "store/secure_text.h"
@@ -602,6 +604,59 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   EXPECT_EQ(Keys(sync).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_->transactions_path() + "/10000.stock"));
   EXPECT_EQ(CompleteInterruptedSales(*folder_), 0);
+}
+
+// With the link off a sale's follow-up (its change-log line, its usage
+// dates) is written unsynced and rests on the journal entry until this till's
+// checkpoint passes it. A power cut before that loses the follow-up; the next
+// start writes it again from the journal, and the summaries, which had read
+// the lost line, read on from where the disk still had the log.
+TEST_F(PaidSaleSafetyTest, AFollowUpAPowerCutTookIsWrittenAgainFromTheJournal) {
+  const std::string transactions = folder_->transactions_path();
+  auto till = Till();
+  till->AddItemByCode("ABC");
+  PaymentSession session = till->BeginPayment(nullptr, {});
+  ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
+  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  WaitForSaleFollowUps();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(transactions + "/.followups")) {
+    if (entry.path().extension() == ".since") files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u) << "this till's checkpoint";
+  const std::string checkpoint = testing::ReadFile(files[0].string());
+  EXPECT_EQ(ReadTransactionSummaries(transactions).size(), 1u);
+
+  // What the power cut leaves: the change log as it was before the sale,
+  // the item's older date, and the checkpoint of a till that is gone.
+  const long long log_size = std::stoll(checkpoint.substr(21, 20));
+  std::filesystem::resize_file(ChangeLogPath(transactions), static_cast<uintmax_t>(log_size));
+  ASSERT_TRUE(MarkItemUsed(data_folder(), "ABC", "2000-01-01"));
+  testing::WriteFile(transactions + "/.followups/till-gone.since", checkpoint);
+  // After the restart another till stores a change, whose line stands
+  // where the lost one stood.
+  Record other;
+  other.NewWithKey(transactions, "10001");
+  other.SetInt("Status", kStatusPaid);
+  ASSERT_TRUE(other.Flush().ok());
+
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 1);
+  std::vector<std::string> codes;
+  for (const TransactionSummary& summary : ReadTransactionSummaries(transactions)) {
+    codes.push_back(summary.code);
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<std::string>{"10000", "10001"}));
+  ItemRecord item;
+  ASSERT_TRUE(LoadItem(data_folder(), "ABC", &item));
+  EXPECT_NE(item.last_used, "2000-01-01");
+  EXPECT_FALSE(std::filesystem::exists(transactions + "/.followups/till-gone.since"));
+  EXPECT_TRUE(std::filesystem::exists(files[0])) << "a live till's checkpoint is left be";
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 0);
+
+  // The end of the program syncs what is written and drops the checkpoint.
+  FinishSaleFollowUps();
+  EXPECT_FALSE(std::filesystem::exists(files[0]));
 }
 
 TEST_F(PaidSaleSafetyTest, AmountsThatWouldOverflowAreRefusedAtTheirField) {
