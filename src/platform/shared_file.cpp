@@ -621,10 +621,10 @@ bool SyncBatch::Sync() {
   }
   files_.clear();
   // Renamed only once their data is on the disk, so the old file is replaced
-  // by a whole new one; a temporary file whose sync failed is dropped and the
-  // old contents stay.
+  // by a whole new one. After a failed sync (a disk warning) they are renamed
+  // all the same: their callers were told the files are saved.
   for (Replacement& r : replacements_) {
-    if (!ok || rename(r.temp.c_str(), r.path.c_str()) != 0) unlink(r.temp.c_str());
+    if (rename(r.temp.c_str(), r.path.c_str()) != 0) unlink(r.temp.c_str());
     r.lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
   }
   replacements_.clear();
@@ -641,10 +641,25 @@ bool SyncBatch::Defer(const std::string& file) {
 bool SyncBatch::ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock) {
   if (t_batch == nullptr || !DurableWrites())
     return ReplaceFileContents(path, bytes, DurableWrites()).ok();
+  if (t_batch->replacements_.size() >= kMaxWaiting) t_batch->Sync();
   std::string temp = WriteTemporary(FolderOf(path), bytes, false);
   if (temp.empty()) return false;
   t_batch->replacements_.push_back({std::move(temp), path, std::move(lock)});
   return true;
+}
+
+bool SyncBatch::Active() { return t_batch != nullptr; }
+
+void SyncBatch::Settle(const std::string& path) {
+  // An inner batch hands what it holds to the outer one when it ends.
+  for (SyncBatch* batch = t_batch; batch != nullptr; batch = batch->outer_) {
+    for (const Replacement& r : batch->replacements_) {
+      if (r.path == path) {
+        batch->Sync();
+        return;
+      }
+    }
+  }
 }
 
 void SetDiskWarningHandler(DiskWarningHandler handler) {

@@ -185,13 +185,26 @@ class SyncBatch {
   // to sync and the caller skips its own sync.
   static bool Defer(const std::string& file);
 
+  // Whether a batch is open on this thread.
+  static bool Active();
+
   // Replaces `path` with `bytes`, whole: under a batch the temporary file is
   // written now and renamed over `path` right after the batch's sync, with
   // `lock` (the caller's lock on the old file) held until then; the rename
   // is not synced, so a power cut may keep the old contents, never a torn
-  // file. Without a batch, a durable ReplaceFileContents. False when the
-  // temporary file could not be written.
+  // or empty file. A sync that fails is a disk warning and the file is
+  // replaced all the same, as the caller was told it is. At most
+  // kMaxWaiting replacements wait (each holds its lock's descriptor); the
+  // next one syncs the batch first. Without a batch, a durable
+  // ReplaceFileContents. False when the temporary file could not be written.
   static bool ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock);
+
+  // Makes a replacement of `path` waiting in this thread's batch happen now
+  // (the batch syncs what it holds), so the file can be read or locked
+  // again; nothing when none waits.
+  static void Settle(const std::string& path);
+
+  static constexpr size_t kMaxWaiting = 256;
 
  private:
   struct Replacement {

@@ -54,6 +54,9 @@ Status DirectoryStore::Save(Record& record) {
     if (!RecordFilePath(directory_, target, &path)) {
       return Status::Failed("\"" + target + "\" is not a usable record name");
     }
+    // A replacement of this file still waiting in this thread's batch is
+    // made first, so the merge reads it.
+    SyncBatch::Settle(path);
     for (;;) {
       // 3. Merge with the file under its exclusive lock: fields another writer
       //    added or changed survive, the fields changed here win.
@@ -92,6 +95,16 @@ Status DirectoryStore::Save(Record& record) {
       // a merge that changed nothing leaves the file as it is.
       std::string text = EncodeFields(fields);
       if (text != bytes) {
+        if (SyncBatch::Active() && DurableWrites() && !KeepsChangeLog(directory_)) {
+          // In a batch (an import, a downloaded list) the file is replaced
+          // only once the batch's sync put the new text on the disk: renamed
+          // before, a power cut could leave it empty on a file system that
+          // does not order data before names.
+          if (!SyncBatch::ReplaceAfterSync(path, text, std::move(handle))) {
+            return Status::FileError(path, errno);
+          }
+          break;
+        }
         if (Status replaced = ReplaceFileContents(path, text, DurableWrites()); !replaced.ok()) {
           return replaced;
         }

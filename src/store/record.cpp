@@ -93,7 +93,9 @@ bool Record::LoadFrom(int dir_fd, const char* path) {
 bool Record::Open(const std::string& directory, const std::string& key) {
   Close();
   std::string path;
-  if (!RecordFilePath(directory, key, &path) || !LoadFrom(AT_FDCWD, path.c_str())) return false;
+  if (!RecordFilePath(directory, key, &path)) return false;
+  SyncBatch::Settle(path);  // a save of it waiting in this thread's batch
+  if (!LoadFrom(AT_FDCWD, path.c_str())) return false;
   Bind(std::make_unique<DirectoryStore>(directory));
   key_ = key;
   stored_key_ = key;
