@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -64,26 +65,21 @@ bool LockFd(int fd, short type) {
 // Whether the open file is still the one that `path` names; `path` is taken
 // relative to the open directory `dir_fd` (AT_FDCWD for the working folder).
 // The open file's status is left in *open_st.
-bool SameFileAt(int fd, int dir_fd, const char* path, struct stat* open_st) {
+// Whether `path` still names the open file whose status is `open_st` (its
+// inode never changes, so a status taken at the open serves).
+bool StillAt(const struct stat& open_st, int dir_fd, const char* path) {
   struct stat path_st;
-  if (fstat(fd, open_st) != 0 || fstatat(dir_fd, path, &path_st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
-  }
-  return open_st->st_ino == path_st.st_ino && open_st->st_dev == path_st.st_dev;
-}
-
-bool SameFileAtPath(int fd, const std::string& path) {
-  struct stat open_st;
-  return SameFileAt(fd, AT_FDCWD, path.c_str(), &open_st);
+  return fstatat(dir_fd, path, &path_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         path_st.st_ino == open_st.st_ino && path_st.st_dev == open_st.st_dev;
 }
 
 // Opens `path` without following a link in its last part and without waiting
 // on a pipe or device; anything but a regular file is refused with EINVAL.
-int OpenRegular(int dir_fd, const char* path, int flags) {
+// `st` receives the open file's status.
+int OpenRegular(int dir_fd, const char* path, int flags, struct stat* st) {
   int fd = openat(dir_fd, path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
   if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
     errno = EINVAL;
     return -1;
@@ -115,7 +111,8 @@ Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out
   // A file replaced between our open and our lock is opened again; the loop
   // ends because every replacement is a completed save.
   for (int round = 0; round < 100; ++round) {
-    int fd = OpenRegular(dir_fd, path, flags);
+    struct stat open_st;
+    int fd = OpenRegular(dir_fd, path, flags, &open_st);
     if (fd < 0) return {false, errno};
     FileHandle handle(fd);
     if (!LockFd(fd, lock)) {
@@ -123,8 +120,8 @@ Attempt TryOpen(int dir_fd, const char* path, FileAccess access, FileHandle* out
       if (error == EACCES) error = EAGAIN;
       return {false, error};
     }
-    struct stat open_st;
-    if (SameFileAt(fd, dir_fd, path, &open_st)) {
+    // A size asked for is taken again, under the lock.
+    if (StillAt(open_st, dir_fd, path) && (size == nullptr || fstat(fd, &open_st) == 0)) {
       if (size != nullptr) *size = static_cast<long long>(open_st.st_size);
       *out = std::move(handle);
       return {true, 0};
@@ -178,17 +175,29 @@ void FileHandle::Close() {
 
 void FileHandle::CloseInBackground() {
   if (fd_ < 0) return;
-  // Several closers, as the disk takes several discards at a time; at most
-  // a few hundred handles wait, well within the descriptor limit.
+  // Several closers, as the disk takes several discards at a time. A batch
+  // hands over thousands of handles at once; as many as a batch may hold
+  // wait (within the descriptor limit, see SyncBatch::MaxWaiting), and a
+  // handle past that is closed here.
   struct Closers {
-    SerialQueue queues[4]{SerialQueue(64), SerialQueue(64), SerialQueue(64), SerialQueue(64)};
+    SerialQueue queues[4];
     std::atomic<size_t> next{0};
+    std::atomic<size_t> waiting{0};
   };
   static Closers* closers = new Closers;
   LockFd(fd_, F_UNLCK);
-  const size_t turn = closers->next.fetch_add(1, std::memory_order_relaxed) % 4;
-  closers->queues[turn].Post([fd = fd_] { close(fd); });
+  const int fd = fd_;
   fd_ = -1;
+  if (closers->waiting.fetch_add(1, std::memory_order_relaxed) >= SyncBatch::MaxWaiting()) {
+    closers->waiting.fetch_sub(1, std::memory_order_relaxed);
+    close(fd);
+    return;
+  }
+  const size_t turn = closers->next.fetch_add(1, std::memory_order_relaxed) % 4;
+  closers->queues[turn].Post([fd] {
+    close(fd);
+    closers->waiting.fetch_sub(1, std::memory_order_relaxed);
+  });
 }
 
 bool IsSharingViolation(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -222,11 +231,12 @@ FileHandle OpenSharedAt(int dir_fd, const char* name, FileAccess access, int bud
 bool RemoveShared(const std::string& path, int budget_ms) {
   Attempt result = RetryOnSharingViolation(budget_ms, [&]() -> Attempt {
     // Opened without O_CREAT: removing a missing file must not create it.
-    int fd = OpenRegular(AT_FDCWD, path.c_str(), O_RDWR);
+    struct stat open_st;
+    int fd = OpenRegular(AT_FDCWD, path.c_str(), O_RDWR, &open_st);
     if (fd < 0) return {false, errno};
     FileHandle handle(fd);
     if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
-    if (!SameFileAtPath(fd, path)) {
+    if (!StillAt(open_st, AT_FDCWD, path.c_str())) {
       struct stat st;
       if (lstat(path.c_str(), &st) != 0) return {false, errno};
       return {false, EAGAIN};  // replaced by a save meanwhile: lock the new one
@@ -243,11 +253,12 @@ bool MoveShared(const std::string& from, const std::string& to, int budget_ms) {
     struct stat st;
     FileHandle handle;
     // A write lock needs a descriptor open for writing.
-    int fd = OpenRegular(AT_FDCWD, from.c_str(), O_RDWR);
+    struct stat open_st;
+    int fd = OpenRegular(AT_FDCWD, from.c_str(), O_RDWR, &open_st);
     if (fd < 0) return {false, errno};
     handle = FileHandle(fd);
     if (!LockFd(fd, F_WRLCK)) return {false, errno == EACCES ? EAGAIN : errno};
-    if (!SameFileAtPath(fd, from)) {
+    if (!StillAt(open_st, AT_FDCWD, from.c_str())) {
       if (lstat(from.c_str(), &st) != 0) return {false, errno};
       return {false, EAGAIN};
     }
@@ -574,7 +585,10 @@ SyncBatch::~SyncBatch() {
   if (files_.empty() && replacements_.empty()) return;
   if (outer_ != nullptr) {
     outer_->files_.insert(outer_->files_.end(), files_.begin(), files_.end());
-    for (Replacement& r : replacements_) outer_->replacements_.push_back(std::move(r));
+    for (Replacement& r : replacements_) {
+      outer_->waiting_.insert(r.path);
+      outer_->replacements_.push_back(std::move(r));
+    }
     return;
   }
   Sync();
@@ -628,6 +642,7 @@ bool SyncBatch::Sync() {
     r.lock.CloseInBackground();  // the replaced file's blocks are freed meanwhile
   }
   replacements_.clear();
+  waiting_.clear();
   return ok;
 }
 
@@ -641,23 +656,38 @@ bool SyncBatch::Defer(const std::string& file) {
 bool SyncBatch::ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock) {
   if (t_batch == nullptr || !DurableWrites())
     return ReplaceFileContents(path, bytes, DurableWrites()).ok();
-  if (t_batch->replacements_.size() >= kMaxWaiting) t_batch->Sync();
+  if (t_batch->replacements_.size() >= MaxWaiting()) t_batch->Sync();
   std::string temp = WriteTemporary(FolderOf(path), bytes, false);
   if (temp.empty()) return false;
   t_batch->replacements_.push_back({std::move(temp), path, std::move(lock)});
+  t_batch->waiting_.insert(path);
   return true;
 }
 
 bool SyncBatch::Active() { return t_batch != nullptr; }
 
+size_t SyncBatch::MaxWaiting() {
+  static const size_t max_waiting = [] {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return size_t{64};
+    const rlim_t wanted =
+        limit.rlim_max == RLIM_INFINITY ? 65536 : std::min<rlim_t>(limit.rlim_max, 65536);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+      struct rlimit raised = {wanted, limit.rlim_max};
+      if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit.rlim_cur = wanted;
+    }
+    const rlim_t open = limit.rlim_cur == RLIM_INFINITY ? 65536 : limit.rlim_cur;
+    return static_cast<size_t>(std::clamp<rlim_t>(open / 4, 64, 8192));
+  }();
+  return max_waiting;
+}
+
 void SyncBatch::Settle(const std::string& path) {
   // An inner batch hands what it holds to the outer one when it ends.
   for (SyncBatch* batch = t_batch; batch != nullptr; batch = batch->outer_) {
-    for (const Replacement& r : batch->replacements_) {
-      if (r.path == path) {
-        batch->Sync();
-        return;
-      }
+    if (!batch->waiting_.empty() && batch->waiting_.count(path) != 0) {
+      batch->Sync();
+      return;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/status.h"
@@ -194,7 +195,7 @@ class SyncBatch {
   // is not synced, so a power cut may keep the old contents, never a torn
   // or empty file. A sync that fails is a disk warning and the file is
   // replaced all the same, as the caller was told it is. At most
-  // kMaxWaiting replacements wait (each holds its lock's descriptor); the
+  // MaxWaiting() replacements wait (each holds its lock's descriptor); the
   // next one syncs the batch first. Without a batch, a durable
   // ReplaceFileContents. False when the temporary file could not be written.
   static bool ReplaceAfterSync(const std::string& path, std::string_view bytes, FileHandle lock);
@@ -204,7 +205,10 @@ class SyncBatch {
   // again; nothing when none waits.
   static void Settle(const std::string& path);
 
-  static constexpr size_t kMaxWaiting = 256;
+  // A quarter of the descriptors the process may open, at least 64 and at
+  // most 8192; the first call raises the process's own limit to what the
+  // system allows it (up to 65536), as every replacement waiting holds one.
+  static size_t MaxWaiting();
 
  private:
   struct Replacement {
@@ -215,6 +219,7 @@ class SyncBatch {
   SyncBatch* outer_;
   std::vector<std::string> files_;
   std::vector<Replacement> replacements_;
+  std::unordered_set<std::string> waiting_;  // the paths of replacements_
 };
 
 }  // namespace zentil

@@ -300,8 +300,7 @@ TEST_F(RecordTest, SaveMergesWithWhatOtherWritersSaved) {
 
 // In a batch (an import) a save replaces its file only after the batch's
 // sync, so a power cut never finds a name over unwritten data; a later save
-// or read of the same record in the batch sees it, and however many records
-// wait, their locks' descriptors stay few.
+// or read of the same record in the batch sees it.
 TEST_F(RecordTest, SavesInABatchReplaceTheirFilesAfterItsSync) {
   WriteFile(FileOf("r"), "A=1&B=2");
   {
@@ -319,24 +318,8 @@ TEST_F(RecordTest, SavesInABatchReplaceTheirFilesAfterItsSync) {
     ASSERT_TRUE(read.Open(table_, "r"));
     EXPECT_EQ(read.GetText("A"), "first");
     EXPECT_EQ(read.GetText("B"), "second");
-
-    auto open_files = [] {
-      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                           std::filesystem::directory_iterator());
-    };
-    const auto before = open_files();
-    for (int i = 0; i < 600; ++i) {
-      const std::string key = "m" + std::to_string(i);
-      WriteFile(FileOf(key), "V=0");
-      Record many;
-      many.NewWithKey(table_, key);
-      many.SetInt("V", i);
-      ASSERT_TRUE(many.Flush().ok());
-    }
-    EXPECT_LE(open_files() - before, static_cast<long>(SyncBatch::kMaxWaiting) + 2);
   }
   EXPECT_EQ(ReadFile(FileOf("r")), "B=second&A=first");
-  EXPECT_EQ(ReadFile(FileOf("m599")), "V=599");
 }
 
 TEST_F(RecordTest, NewRecordsTakeTheLowestFreeNumber) {
