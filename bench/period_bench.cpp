@@ -170,12 +170,13 @@ BENCHMARK(BM_StartupInterruptedSales)->Unit(benchmark::kMillisecond)->UseRealTim
 Transaction TwentyLineSale() {
   static int next_item = 0;
   const std::string items = TablePath(Shop(), kItemsTable);
+  // Once every item was sold today (many runs in one day), any will do.
   auto unsold_item = [&] {
-    for (;;) {
+    for (int tried = 0;; ++tried) {
       const std::string code = bench::ShopItemCode(next_item++ % 100000);
       Record item;
-      if (item.Open(items, code) &&
-          item.GetShortText("LastUsed") != DayText(DayOf(std::time(nullptr)))) {
+      if (tried >= 100000 || (item.Open(items, code) && item.GetShortText("LastUsed") !=
+                                                            DayText(DayOf(std::time(nullptr))))) {
         return code;
       }
     }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/item_record.h"
 #include "journal/journal.h"
 #include "platform/paths.h"
 #include "platform/serial_queue.h"
@@ -65,8 +66,9 @@ struct Checkpoint {
   std::string path;
   FileHandle file;  // held locked while this process lives
   std::string text;
-  int unwritten = 0;   // sales begun and not yet followed up
-  bool dirty = false;  // follow-ups written since the last checkpoint
+  int unwritten = 0;                         // sales begun and not yet journaled
+  bool dirty = false;                        // sales followed up since the last checkpoint
+  std::map<std::string, std::string> dates;  // item code -> usage date waiting
 };
 
 struct Checkpoints {
@@ -121,6 +123,24 @@ bool Create(Checkpoint* c) {
 
 void Run(bool retire);
 
+// Writes the usage dates `c` holds, unsynced but for new files (see
+// MarkItemsUsed); the caller holds the running lock, so no checkpoint syncs
+// meanwhile. Takes and gives back the state's mutex.
+void WriteDates(Checkpoints& state, const std::string& key) {
+  std::map<std::string, std::string> dates;
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto found = state.open.find(key);
+    if (found == state.open.end()) return;
+    dates.swap(found->second->dates);
+    folder = found->second->folder;
+  }
+  std::map<std::string, std::vector<std::string>> by_date;
+  for (auto& [code, date] : dates) by_date[date].push_back(code);
+  for (auto& [date, codes] : by_date) MarkItemsUsed(folder, std::move(codes), date);
+}
+
 // Caller holds the state's mutex.
 void Schedule(Checkpoints& state) {
   if (state.scheduled) return;
@@ -146,6 +166,9 @@ void Run(bool retire) {
     for (const auto& entry : state.open) folders.push_back(entry.first);
   }
   for (const std::string& key : folders) {
+    // Dates of sales journaled before the offset taken below are among
+    // them or written by an earlier call: none is left out of the sync.
+    WriteDates(state, key);
     long long journal_offset = 0;
     long long log_size = 0;
     std::string table;
@@ -155,9 +178,9 @@ void Run(bool retire) {
       auto found = state.open.find(key);
       if (found == state.open.end()) continue;
       Checkpoint& c = *found->second;
-      if (c.unwritten > 0) {
-        // A sale's entry may lie before the journal's end and its follow-up
-        // is not written yet: the next round.
+      if (c.unwritten > 0 || !c.dates.empty()) {
+        // A sale's entry may lie before the journal's end and its dates
+        // are not written yet: the next round.
         if (c.dirty) Schedule(state);
         continue;
       }
@@ -196,7 +219,7 @@ void Run(bool retire) {
       }
       c.text = text;
     }
-    if (retire && !c.dirty && c.unwritten == 0) {
+    if (retire && !c.dirty && c.unwritten == 0 && c.dates.empty()) {
       unlink(c.path.c_str());
       state.open.erase(found);
     }
@@ -226,7 +249,8 @@ bool BeginJournalledFollowUp(const Business& folder) {
   return true;
 }
 
-void EndJournalledFollowUp(const Business& folder, bool stored) {
+void EndJournalledFollowUp(const Business& folder, bool stored,
+                           const std::vector<std::string>& codes, const std::string& date) {
   Checkpoints& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   auto found = state.open.find(folder.path());
@@ -234,9 +258,24 @@ void EndJournalledFollowUp(const Business& folder, bool stored) {
   Checkpoint& c = *found->second;
   if (c.unwritten > 0) --c.unwritten;
   if (stored) {
+    for (const std::string& code : codes) {
+      std::string& waiting = c.dates[code];
+      if (waiting < date) waiting = date;
+    }
     c.dirty = true;
     Schedule(state);
   }
+}
+
+void WriteWaitingUsageDates() {
+  Checkpoints& state = State();
+  std::lock_guard<std::mutex> one(state.running);
+  std::vector<std::string> folders;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (const auto& entry : state.open) folders.push_back(entry.first);
+  }
+  for (const std::string& key : folders) WriteDates(state, key);
 }
 
 void CheckpointFollowUps() { Run(true); }

@@ -2,8 +2,10 @@
 // link is off leaves nothing to follow it but its change-log line (written
 // with the sale, unsynced) and the usage dates of its items. Its journal
 // entry, durable before the cashier is told the sale is stored, is enough to
-// write them again, so they are written without a sync of their own and made
-// durable together by a checkpoint, at most one every two seconds.
+// write them again, so the dates wait in memory and a checkpoint, at most
+// one every two seconds, writes the dates of every sale since (an item sold
+// twice is written once) and makes them durable together with the change
+// log.
 //
 // Each process that pays such sales keeps a file "<name>.since" in
 // Transactions/.followups, held locked while it lives: the journal offset
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "money/business.h"
 
@@ -31,9 +34,16 @@ std::string FollowUpFolder(const std::string& transactions);
 // followed up until EndJournalledFollowUp, and no checkpoint passes it.
 bool BeginJournalledFollowUp(const Business& folder);
 
-// The sale of a BeginJournalledFollowUp is followed up (written, not synced),
-// or was never stored (`stored` false).
-void EndJournalledFollowUp(const Business& folder, bool stored);
+// The sale of a BeginJournalledFollowUp is journaled: `codes` were sold on
+// `date`, and their usage dates wait for the next checkpoint. With
+// `stored` false the sale was never stored and nothing waits.
+void EndJournalledFollowUp(const Business& folder, bool stored,
+                           const std::vector<std::string>& codes = {},
+                           const std::string& date = "");
+
+// Writes the usage dates waiting for a checkpoint now, unsynced: for
+// whoever reads them right after a sale.
+void WriteWaitingUsageDates();
 
 // Makes the follow-ups written so far durable and drops this process's
 // checkpoint files (a later sale makes a new one): before the program ends,

@@ -157,21 +157,13 @@ FileHandle CreateFollowUpMarker(const Business& folder, const std::string& code,
   return marker;
 }
 
-void FollowUpPaidSale(const Business& folder, bool new_sale, bool journalled, CodeQuantities sold,
+void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold,
                       CodeQuantities before, const std::string& code, const std::string& date,
                       FileHandle marker, std::string marker_path) {
   auto follow_up = [folder, sold = std::move(sold), before = std::move(before),
                     keys = new_sale ? StockKeysOf(code) : std::string(), date,
-                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path, code,
-                    journalled]() mutable {
-    if (journalled) {
-      // Its change-log line is written; the dates are synced by a checkpoint.
-      SyncBatch batch;
-      MarkItemsUsed(folder, sold, date);
-      batch.Sync();
-      EndJournalledFollowUp(folder, true);
-      return;
-    }
+                    marker = std::make_shared<FileHandle>(std::move(marker)), marker_path,
+                    code]() mutable {
     if (WriteSaleFollowUp(folder, sold, before, keys, date)) {
       if (!marker_path.empty()) unlink(marker_path.c_str());
     } else {
@@ -187,7 +179,10 @@ void FollowUpPaidSale(const Business& folder, bool new_sale, bool journalled, Co
   }
 }
 
-void WaitForSaleFollowUps() { FollowUps().Drain(); }
+void WaitForSaleFollowUps() {
+  FollowUps().Drain();
+  WriteWaitingUsageDates();
+}
 
 void FinishSaleFollowUps() {
   FollowUps().Drain();

@@ -23,9 +23,10 @@ FileHandle CreateFollowUpMarker(const Business& folder, const std::string& code,
 // The follow-up of the paid sale `code`: `sold` and what the stored record
 // held `before` (a payment completed in place). A new sale's goes to the
 // follow-up thread and drops its marker (when it has one) once written; a
-// payment completed in place is written at once. A `journalled` one (see
-// sales/follow_up_checkpoint.h) writes only the usage dates, unsynced.
-void FollowUpPaidSale(const Business& folder, bool new_sale, bool journalled, CodeQuantities sold,
+// payment completed in place is written at once. (A new sale whose
+// follow-up rests on its journal entry has none: see
+// sales/follow_up_checkpoint.h.)
+void FollowUpPaidSale(const Business& folder, bool new_sale, CodeQuantities sold,
                       CodeQuantities before, const std::string& code, const std::string& date,
                       FileHandle marker, std::string marker_path);
 
@@ -35,7 +36,7 @@ void MarkItemsUsed(const Business& folder, const CodeQuantities& codes, const st
 
 // Waits until the stock queue and usage dates of every sale this process
 // paid are written (not all synced yet): for whoever reads them right after
-// a sale.
+// a sale, and between sales where a till would be idle.
 void WaitForSaleFollowUps();
 
 // As WaitForSaleFollowUps, and all of it synced, with this process's

@@ -316,12 +316,21 @@ Status SavePaidSale(const Business& folder, Transaction& sale, const PaymentOutc
   paid.opened_draft.clear();
   if (!payment.token.empty()) FinishPendingPayment(folder.path(), payment.token, true);
   WriteLog("======> Transaction Paid. Saved transaction code: " + code);
-  // The stock queue and the usage dates follow the sale in one batch: a new
-  // sale's on the follow-up thread (its marker makes a kill meanwhile safe),
-  // a payment completed in place at once (it has no marker). Posted last, so
-  // that thread does not compete with the cashier's wait.
-  FollowUpPaidSale(folder, !in_place, journalled, QuantitiesOf(paid), before, code,
-                   StampOf(now).date, std::move(marker), marker_path);
+  // A sale whose follow-up rests on its journal entry has its change-log
+  // line written; its usage dates wait for the checkpoint (see
+  // sales/follow_up_checkpoint.h). Otherwise the stock queue and the usage
+  // dates follow the sale in one synced batch: a new sale's on the follow-up
+  // thread (its marker makes a kill meanwhile safe), a payment completed in
+  // place at once (it has no marker). Posted last, so that thread's disk
+  // waits do not compete with the cashier's.
+  if (journalled) {
+    std::vector<std::string> codes;
+    for (const auto& [item, quantity] : QuantitiesOf(paid)) codes.push_back(item);
+    EndJournalledFollowUp(folder, true, codes, StampOf(now).date);
+  } else {
+    FollowUpPaidSale(folder, !in_place, QuantitiesOf(paid), before, code, StampOf(now).date,
+                     std::move(marker), marker_path);
+  }
   if (!in_place) WarmNextSaleName(folder, code);
 
   sale = std::move(paid);
