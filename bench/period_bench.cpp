@@ -171,12 +171,14 @@ Transaction TwentyLineSale() {
   static int next_item = 0;
   const std::string items = TablePath(Shop(), kItemsTable);
   // Once every item was sold today (many runs in one day), any will do.
+  static bool all_sold = false;
   auto unsold_item = [&] {
     for (int tried = 0;; ++tried) {
       const std::string code = bench::ShopItemCode(next_item++ % 100000);
+      all_sold = all_sold || tried >= 100000;
       Record item;
-      if (tried >= 100000 || (item.Open(items, code) && item.GetShortText("LastUsed") !=
-                                                            DayText(DayOf(std::time(nullptr))))) {
+      if (all_sold || (item.Open(items, code) &&
+                       item.GetShortText("LastUsed") != DayText(DayOf(std::time(nullptr))))) {
         return code;
       }
     }
