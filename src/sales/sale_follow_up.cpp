@@ -124,7 +124,9 @@ bool RedoFollowUpsSince(const Business& folder, long long journal_offset, long l
     if (!record.Open(table, entry->code)) continue;
     Transaction sale = ReadTransaction(record, taxes, folder.currency().currency_digits);
     NoteRecordChanged(table, entry->code);
-    MarkItemsUsed(folder, QuantitiesOf(sale), sale.date);
+    // The day the sale was stored, as the till that stored it would have
+    // written: in journal order, so an item's date never moves back.
+    MarkItemsUsed(folder, QuantitiesOf(sale), entry->Date());
     ++sales;
   }
   RewindSummaries(table, log_size);
