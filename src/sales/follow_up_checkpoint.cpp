@@ -236,14 +236,20 @@ bool BeginJournalledFollowUp(const Business& folder) {
   std::lock_guard<std::mutex> lock(state.mutex);
   std::unique_ptr<Checkpoint>& c = state.open[folder.path()];
   if (!c) {
-    auto made = std::make_unique<Checkpoint>();
-    made->folder = folder.path();
-    made->table = folder.transactions_path();
-    if (!Create(made.get())) {
-      state.open.erase(folder.path());
-      return false;
-    }
-    c = std::move(made);
+    c = std::make_unique<Checkpoint>();
+    c->folder = folder.path();
+    c->table = folder.transactions_path();
+  }
+  // A restore run by another program may have put another folder in place:
+  // the file this process holds is then no longer the one a start would find.
+  struct stat held, named;
+  if (c->file.valid() && (fstat(c->file.fd(), &held) != 0 || lstat(c->path.c_str(), &named) != 0 ||
+                          held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+    c->file.Close();
+  }
+  if (!c->file.valid() && !Create(c.get())) {
+    if (c->unwritten == 0 && !c->dirty && c->dates.empty()) state.open.erase(folder.path());
+    return false;
   }
   ++c->unwritten;
   return true;

@@ -659,6 +659,33 @@ TEST_F(PaidSaleSafetyTest, AFollowUpAPowerCutTookIsWrittenAgainFromTheJournal) {
   EXPECT_FALSE(std::filesystem::exists(files[0]));
 }
 
+// Another program's restore may put a folder without this till's checkpoint
+// in place: the next sale makes it again rather than rest on a file no start
+// would find.
+TEST_F(PaidSaleSafetyTest, ACheckpointARestoreTookIsMadeAgainAtTheNextSale) {
+  const std::string followups = folder_->transactions_path() + "/.followups";
+  auto checkpoints = [&] {
+    int count = 0;
+    if (std::filesystem::exists(followups)) {
+      for (const auto& entry : std::filesystem::directory_iterator(followups)) {
+        count += entry.path().extension() == ".since";
+      }
+    }
+    return count;
+  };
+  for (int sale = 0; sale < 2; ++sale) {
+    auto till = Till();
+    till->AddItemByCode("ABC");
+    PaymentSession session = till->BeginPayment(nullptr, {});
+    ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
+    ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+    WaitForSaleFollowUps();
+    EXPECT_EQ(checkpoints(), 1) << "sale " << sale;
+    std::filesystem::remove_all(followups);
+  }
+  FinishSaleFollowUps();
+}
+
 TEST_F(PaidSaleSafetyTest, AmountsThatWouldOverflowAreRefusedAtTheirField) {
   auto till = Till();
   till->AddItemByCode("ABC");
