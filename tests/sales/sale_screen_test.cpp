@@ -459,6 +459,14 @@ class PaidSaleSafetyTest : public SaleScreenTest {
     EXPECT_TRUE(session.Confirm().closed);
     return till.CompletePayment(session.Outcome());
   }
+  // Rings up ABC and pays it with 20.00 cash; returns whether it was stored.
+  bool PayCash() {
+    auto till = Till();
+    till->AddItemByCode("ABC");
+    PaymentSession session = till->BeginPayment(nullptr, {});
+    EXPECT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
+    return till->CompletePayment(session.Outcome());
+  }
   std::vector<std::string> Keys(const std::string& table) {
     std::vector<std::string> keys;
     Record record;
@@ -573,11 +581,7 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
   options.OpenOrNew(TablePath(data_folder(), kMiscTable), kOptionsRecord);
   options.SetInt("ClientEnabled", 1);
   ASSERT_TRUE(options.Flush().ok());
-  auto till = Till();
-  till->AddItemByCode("ABC");
-  PaymentSession session = till->BeginPayment(nullptr, {});
-  ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
-  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  ASSERT_TRUE(PayCash());
   FinishSaleFollowUps();
   const std::string sync = TablePath(data_folder(), kSyncItemsTable);
   ASSERT_EQ(Keys(sync).size(), 1u);
@@ -613,11 +617,7 @@ TEST_F(PaidSaleSafetyTest, AStockQueueCutShortIsCompletedFromTheStoredSale) {
 // the lost line, read on from where the disk still had the log.
 TEST_F(PaidSaleSafetyTest, AFollowUpAPowerCutTookIsWrittenAgainFromTheJournal) {
   const std::string transactions = folder_->transactions_path();
-  auto till = Till();
-  till->AddItemByCode("ABC");
-  PaymentSession session = till->BeginPayment(nullptr, {});
-  ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
-  ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+  ASSERT_TRUE(PayCash());
   WaitForSaleFollowUps();
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(transactions + "/.followups")) {
@@ -674,11 +674,7 @@ TEST_F(PaidSaleSafetyTest, ACheckpointARestoreTookIsMadeAgainAtTheNextSale) {
     return count;
   };
   for (int sale = 0; sale < 2; ++sale) {
-    auto till = Till();
-    till->AddItemByCode("ABC");
-    PaymentSession session = till->BeginPayment(nullptr, {});
-    ASSERT_EQ(session.AddPayment("Cash", "20.00", ""), std::nullopt);
-    ASSERT_TRUE(till->CompletePayment(session.Outcome()));
+    ASSERT_TRUE(PayCash());
     WaitForSaleFollowUps();
     EXPECT_EQ(checkpoints(), 1) << "sale " << sale;
     std::filesystem::remove_all(followups);
