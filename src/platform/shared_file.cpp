@@ -62,11 +62,9 @@ bool LockFd(int fd, short type) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether the open file is still the one that `path` names; `path` is taken
-// relative to the open directory `dir_fd` (AT_FDCWD for the working folder).
-// The open file's status is left in *open_st.
-// Whether `path` still names the open file whose status is `open_st` (its
-// inode never changes, so a status taken at the open serves).
+// Whether `path` (relative to the open directory `dir_fd`, AT_FDCWD for the
+// working folder) still names the open file whose status is `open_st`; its
+// inode never changes, so a status taken at the open serves.
 bool StillAt(const struct stat& open_st, int dir_fd, const char* path) {
   struct stat path_st;
   return fstatat(dir_fd, path, &path_st, AT_SYMLINK_NOFOLLOW) == 0 &&

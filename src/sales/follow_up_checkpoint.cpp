@@ -57,7 +57,7 @@ bool ParseText(std::string_view text, long long* journal_offset, long long* log_
 
 long long SizeOf(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  return lstat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
 struct Checkpoint {
@@ -123,9 +123,9 @@ bool Create(Checkpoint* c) {
 
 void Run(bool retire);
 
-// Writes the usage dates `c` holds, unsynced but for new files (see
-// MarkItemsUsed); the caller holds the running lock, so no checkpoint syncs
-// meanwhile. Takes and gives back the state's mutex.
+// Writes the usage dates waiting for the folder `key`, unsynced but for new
+// files (see MarkItemsUsed); the caller holds the running lock, so no
+// checkpoint syncs meanwhile. Takes and gives back the state's mutex.
 void WriteDates(Checkpoints& state, const std::string& key) {
   std::map<std::string, std::string> dates;
   std::string folder;

@@ -30,9 +30,10 @@ void NoteRecordChanged(const std::string& table, const std::string& key);
 void DistrustChangeLog(const std::string& table);
 
 // While one lives on this thread, lines are written without a sync of their
-// own: for a new sale, whose follow-up batch syncs the log (SyncBatch::Defer
-// of ChangeLogPath) and whose marker stands for the line until then (the
-// start that completes an interrupted sale notes its line again).
+// own: for a new sale, whose follow-up batch (SyncBatch::Defer of
+// ChangeLogPath) or checkpoint syncs the log, and whose marker or journal
+// entry stands for the line until then (the start that completes an
+// interrupted sale notes its line again).
 class DeferChangeLogSync {
  public:
   DeferChangeLogSync();
