@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -105,12 +106,19 @@ void MoveOlderMarkers(const Business& folder) {
 // lines the power took, so it reads on from there again.
 bool RedoFollowUpsSince(const Business& folder, long long journal_offset, long long log_size) {
   const std::string& table = folder.transactions_path();
+  const std::string journal = JournalPath(folder.path());
+  // A checkpoint left long ago (its till never started again while others
+  // sold on) would have this start redo days of sales: past about four
+  // thousand entries the summaries check the whole table once instead, and
+  // the usage dates stay as they are (they are no money).
+  constexpr long long kMostToRedo = 1 << 20;
+  struct stat st;
   std::vector<std::string> lines;
   long long end = 0;
-  if (!AppendLog(JournalPath(folder.path())).ReadFrom(journal_offset, &lines, &end)) {
-    // A journal shorter than the offset was put back by a restore or
-    // replaced: which sales to follow up is not known, so the summaries
-    // check the whole table once.
+  if (lstat(journal.c_str(), &st) != 0 || st.st_size - journal_offset > kMostToRedo ||
+      !AppendLog(journal).ReadFrom(journal_offset, &lines, &end)) {
+    // Or a journal shorter than the offset was put back by a restore or
+    // replaced: which sales to follow up is not known.
     DistrustChangeLog(table);
     return true;
   }

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/item_record.h"
+#include "journal/journal.h"
 #include "log/activity_log.h"
 #include "people/password.h"
 #include "people/staff.h"
@@ -657,6 +659,22 @@ TEST_F(PaidSaleSafetyTest, AFollowUpAPowerCutTookIsWrittenAgainFromTheJournal) {
   // The end of the program syncs what is written and drops the checkpoint.
   FinishSaleFollowUps();
   EXPECT_FALSE(std::filesystem::exists(files[0]));
+
+  // A checkpoint left long ago, with more of the journal past it than a
+  // start redoes: the summaries check the whole table once instead, and the
+  // usage dates stay as they are.
+  {
+    std::ofstream journal(JournalPath(data_folder()), std::ios::app);
+    journal << std::string(1 << 20, 'x') << "\n";
+  }
+  ASSERT_TRUE(MarkItemUsed(data_folder(), "ABC", "2000-01-01"));
+  testing::WriteFile(transactions + "/.followups/till-old.since",
+                     std::string(20, '0') + " " + std::string(20, '0') + "\n");
+  EXPECT_EQ(CompleteInterruptedSales(*folder_), 1);
+  EXPECT_FALSE(std::filesystem::exists(ChangeLogPath(transactions)));
+  ASSERT_TRUE(LoadItem(data_folder(), "ABC", &item));
+  EXPECT_EQ(item.last_used, "2000-01-01");
+  EXPECT_EQ(ReadTransactionSummaries(transactions).size(), 2u);
 }
 
 // Another program's restore may put a folder without this till's checkpoint
