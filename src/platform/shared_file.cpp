@@ -178,7 +178,7 @@ void FileHandle::CloseInBackground() {
   // wait (within the descriptor limit, see SyncBatch::MaxWaiting), and a
   // handle past that is closed here.
   struct Closers {
-    SerialQueue queues[4];
+    SerialQueue queues[64];
     std::atomic<size_t> next{0};
     std::atomic<size_t> waiting{0};
   };
@@ -191,7 +191,7 @@ void FileHandle::CloseInBackground() {
     close(fd);
     return;
   }
-  const size_t turn = closers->next.fetch_add(1, std::memory_order_relaxed) % 4;
+  const size_t turn = closers->next.fetch_add(1, std::memory_order_relaxed) % 64;
   closers->queues[turn].Post([fd] {
     close(fd);
     closers->waiting.fetch_sub(1, std::memory_order_relaxed);
@@ -529,18 +529,27 @@ bool CommitsInOrder(int fd) {
 // Makes `paths` last with one wait for the disk: the write-out of every file
 // is started at once and waited for, then one fdatasync flushes the disk's
 // cache and commits the journal with all of them (and with the names given
-// to files created before). Folders of files on other file systems are
-// synced whole.
+// to files created before). Elsewhere (ext4 without a journal, other file
+// systems) the file system of each folder is synced whole.
 bool SyncTogether(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
+  // Known from the folders, before any file is touched: where one commit
+  // does not carry the others, starting each file's write-out would only
+  // queue behind whatever else the disk is busy with.
+  bool in_order = !folders.empty();
+  for (const std::string& folder : folders) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    in_order = in_order && fd >= 0 && CommitsInOrder(fd);
+    if (fd >= 0) close(fd);
+  }
   std::vector<int> fds;
   bool ok = true;
-  bool in_order = true;
-  for (const std::string& path : paths) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    in_order = in_order && CommitsInOrder(fd);
-    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    fds.push_back(fd);
+  if (in_order) {
+    for (const std::string& path : paths) {
+      int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      fds.push_back(fd);
+    }
   }
   if (in_order && !fds.empty()) {
     for (int fd : fds) {
@@ -554,7 +563,7 @@ bool SyncTogether(const std::vector<std::string>& paths, const std::vector<std::
       ReportDiskWarning(paths.back(), errno);
       ok = false;
     }
-  } else {
+  } else if (!in_order) {
     std::vector<dev_t> synced;
     for (const std::string& folder : folders) {
       struct stat st;
