@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "import/csv_import_file.h"
+#include "platform/read_ahead.h"
 #include "platform/shared_file.h"
 
 namespace zentil {
@@ -19,6 +20,8 @@ constexpr char kCountValue[] = "Count";
 // loses at most the unsynced rows of the last second, never tears one, and
 // running the import again redoes them.
 constexpr auto kSyncInterval = std::chrono::seconds(1);
+// How far ahead of the row being written its files are read in.
+constexpr long long kReadAheadRows = 256;
 
 std::string RowMessage(long long row, const std::string& text) {
   char number[32];
@@ -153,8 +156,32 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
   std::vector<bool> given(fields.size());
   std::optional<SyncBatch> batch;
   auto batch_start = std::chrono::steady_clock::now();
+  // A second reader of the file runs kReadAheadRows rows ahead and hands the
+  // files those rows will write to a ReadAhead, so rows whose records are
+  // not in memory do not wait for the disk one by one.
+  const int key_field = importer.KeyField();
+  const int key_column = key_field >= 0 && static_cast<size_t>(key_field) < assignment_.size()
+                             ? assignment_[key_field]
+                             : -1;
+  std::optional<ReadAhead> read_ahead;
+  CsvFile scout;
+  long long scouted = 0;
+  std::string scout_line;
+  if (key_column >= 0 && scout.Open(path_)) read_ahead.emplace();
   for (long long row = 1; file.NextLine(&line); ++row) {
     if (row < start_row_) continue;
+    while (read_ahead && scouted < row + kReadAheadRows) {
+      if (!scout.NextLine(&scout_line)) {
+        read_ahead.reset();
+        break;
+      }
+      if (++scouted <= row) continue;
+      std::vector<std::string> values = SplitCsvLine(scout_line, scout.separator());
+      if (static_cast<size_t>(key_column) < values.size()) {
+        std::string ahead = importer.FileOfKey(values[key_column]);
+        if (!ahead.empty()) read_ahead->Hint(std::move(ahead));
+      }
+    }
     if (!batch) batch.emplace();
     if ((row & 63) == 0 && std::chrono::steady_clock::now() - batch_start >= kSyncInterval) {
       batch.reset();

@@ -49,6 +49,11 @@ class CsvRowImporter {
   virtual void BeginRow() = 0;
   virtual CsvRowOutcome SetField(int field, const std::string& text) = 0;
   virtual CsvRowOutcome CommitRow() = 0;
+  // The field that names the record a row writes, and that record's file
+  // for a given value of it: rows ahead have their files read in while
+  // earlier rows are written. -1 and "" when there is none to name.
+  virtual int KeyField() const { return -1; }
+  virtual std::string FileOfKey(const std::string& /*key*/) const { return ""; }
 };
 
 // A refusal shown in a message box.

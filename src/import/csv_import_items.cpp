@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/utf16.h"
 #include "store/record.h"
+#include "store/record_file.h"
 
 namespace zentil {
 namespace {
@@ -92,6 +93,11 @@ CsvRowOutcome ItemCsvImporter::SetField(int field, const std::string& text) {
       break;
   }
   return CsvRowOutcome::Ok();
+}
+
+std::string ItemCsvImporter::FileOfKey(const std::string& code) const {
+  std::string path;
+  return RecordFilePath(table_, Trim(code), &path) ? path : "";
 }
 
 CsvRowOutcome ItemCsvImporter::CommitRow() {

@@ -32,6 +32,8 @@ class ItemCsvImporter : public CsvRowImporter {
   // Creates the item, or updates the one whose code differs at most in
   // letter case; fields the import does not carry are kept.
   CsvRowOutcome CommitRow() override;
+  int KeyField() const override { return kItemCsvCode; }
+  std::string FileOfKey(const std::string& code) const override;
 
  private:
   std::string folder_;
