@@ -21,7 +21,7 @@ constexpr char kCountValue[] = "Count";
 // running the import again redoes them.
 constexpr auto kSyncInterval = std::chrono::seconds(1);
 // How far ahead of the row being written its files are read in.
-constexpr long long kReadAheadRows = 256;
+constexpr long long kReadAheadRows = 1024;
 
 std::string RowMessage(long long row, const std::string& text) {
   char number[32];

@@ -75,7 +75,7 @@ bool StillAt(const struct stat& open_st, int dir_fd, const char* path) {
 // on a pipe or device; anything but a regular file is refused with EINVAL.
 // `st` receives the open file's status.
 int OpenRegular(int dir_fd, const char* path, int flags, struct stat* st) {
-  int fd = openat(dir_fd, path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
+  int fd = OpenKeepingAccessTime(dir_fd, path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
   if (fd < 0) return -1;
   if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
@@ -154,6 +154,17 @@ FileHandle OpenRetrying(int dir_fd, const char* path, FileAccess access, int bud
 }
 
 }  // namespace
+
+int OpenKeepingAccessTime(int dir_fd, const char* path, int flags, mode_t mode) {
+  // Once refused (files of another user), not asked again.
+  static std::atomic<bool> refused{false};
+  if (!refused.load(std::memory_order_relaxed)) {
+    const int fd = openat(dir_fd, path, flags | O_NOATIME, mode);
+    if (fd >= 0 || errno != EPERM) return fd;
+    refused.store(true, std::memory_order_relaxed);
+  }
+  return openat(dir_fd, path, flags, mode);
+}
 
 FileHandle::~FileHandle() { Close(); }
 

@@ -152,6 +152,11 @@ std::string DiskWarningText(const std::string& path, int error);
 // else is left alone. Returns whether a file was removed.
 bool RemoveAbandonedTemp(int dir_fd, const char* name);
 
+// openat, asking the kernel not to update the file's access time where the
+// process may (it owns the file, or has the right): a read of a record then
+// leaves nothing to write back to the disk. Elsewhere a plain openat.
+int OpenKeepingAccessTime(int dir_fd, const char* path, int flags, mode_t mode = 0);
+
 // Reads a whole open file from its start; the file offset is left as it was.
 bool ReadAll(int fd, std::string* out);
 

@@ -48,7 +48,8 @@ bool RecordFilePath(const std::string& directory, const std::string& key, std::s
 // its end, so most records take one read.
 bool ReadRecordFile(int dir_fd, const char* path, std::string* bytes, size_t* length) {
   // A link planted in the shared folder is not followed.
-  FileHandle handle(openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  FileHandle handle(
+      OpenKeepingAccessTime(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!handle.valid()) return false;
   struct stat st;
   // Pipes, devices and folders hold no record.

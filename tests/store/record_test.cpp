@@ -1,10 +1,12 @@
 #include "store/record.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -320,6 +322,25 @@ TEST_F(RecordTest, SavesInABatchReplaceTheirFilesAfterItsSync) {
     EXPECT_EQ(read.GetText("B"), "second");
   }
   EXPECT_EQ(ReadFile(FileOf("r")), "B=second&A=first");
+}
+
+// A read writes nothing back: on a mount that keeps access times, reading
+// every record of a year would otherwise leave every one of their inodes to
+// be written out.
+TEST_F(RecordTest, ReadingARecordLeavesItsAccessTime) {
+  WriteFile(FileOf("r"), "A=1");
+  const std::time_t now = std::time(nullptr);
+  const struct timespec times[2] = {{now - 3 * 86400, 0}, {now - 4 * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, FileOf("r").c_str(), times, 0), 0);
+  Record read;
+  ASSERT_TRUE(read.Open(table_, "r"));
+  FileHandle locked = OpenShared(FileOf("r"), FileAccess::kUpdate, 0);
+  ASSERT_TRUE(locked.valid());
+  std::string bytes;
+  ASSERT_TRUE(ReadAll(locked.fd(), &bytes));
+  struct stat st;
+  ASSERT_EQ(stat(FileOf("r").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atime, now - 3 * 86400);
 }
 
 TEST_F(RecordTest, NewRecordsTakeTheLowestFreeNumber) {
