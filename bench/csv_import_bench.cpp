@@ -23,12 +23,18 @@ namespace {
 
 constexpr int kRows = 100000;
 
+// Removed with everything in it when the program ends.
+struct BenchFolder {
+  std::filesystem::path path;
+  ~BenchFolder() { std::filesystem::remove_all(path); }
+};
+
 std::filesystem::path BenchRoot() {
   // On the disk of the working directory rather than /tmp (often memory).
-  static const std::filesystem::path root =
-      std::filesystem::current_path() / ("zentil-csv-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root);
-  return root;
+  static const BenchFolder root{std::filesystem::current_path() /
+                                ("zentil-csv-bench-" + std::to_string(getpid()))};
+  std::filesystem::create_directories(root.path);
+  return root.path;
 }
 
 // kRows lines of the shop's item codes with descriptions, prices and taxes.
@@ -65,12 +71,12 @@ void RunImport(benchmark::State& state, const std::string& folder_path) {
   ItemCsvImporter importer(folder.path(), LoadTaxSettings(folder.path()), folder.currency());
   std::atomic<bool> cancel(false);
   std::atomic<long long> last_row(0);
-  import.Run(importer, &cancel, [&](long long row, long long) { last_row = row;
-});
-if (import.succeeded() != kRows) state.SkipWithError("rows failed");
-state.counters["rows"] = static_cast<double>(import.succeeded());
-state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
-}  // namespace
+  const CsvProgress progress = [&last_row](long long row, long long /*rows*/) { last_row = row; };
+  import.Run(importer, &cancel, progress);
+  if (import.succeeded() != kRows) state.SkipWithError("rows failed");
+  state.counters["rows"] = static_cast<double>(import.succeeded());
+  state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+}
 
 void BM_ImportNewItems(benchmark::State& state) {
   CsvFilePath();
@@ -99,9 +105,29 @@ void BM_ImportOverExistingItems(benchmark::State& state) {
   // The generator writes without syncing; its writes are not the import's to flush.
   ::sync();
   for (auto _ : state) RunImport(state, folder);
-  std::filesystem::remove_all(BenchRoot());
+  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-}  // namespace zentil
+// The same while another program writes 300 MB to the same disk over and
+// over, syncing each pass.
+void BM_ImportOverExistingItemsBusyDisk(benchmark::State& state) {
+  CsvFilePath();
+  bench::ShopSize size;
+  size.sales = 0;
+  const std::string folder = (BenchRoot() / "shop").string();
+  if (!bench::MakeShopFolder(folder, size)) state.SkipWithError("could not make the shop");
+  ::sync();
+  {
+    bench::DiskHog hog((BenchRoot() / "hog").string(), 300, true);
+    for (auto _ : state) RunImport(state, folder);
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ImportOverExistingItemsBusyDisk)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
 }  // namespace zentil

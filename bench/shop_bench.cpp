@@ -371,37 +371,6 @@ Transaction SaleOf20(bool fresh_items) {
   return sale;
 }
 
-// A process that writes `megabytes` to a file beside the shop, over and over,
-// until it is stopped: another program busy with the disk.
-class DiskHog {
- public:
-  explicit DiskHog(int megabytes) {
-    path_ = Shop() + ".hog";
-    pid_ = fork();
-    if (pid_ != 0) return;
-    std::vector<char> block(1 << 20, 'h');
-    for (;;) {
-      int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (fd < 0) _exit(1);
-      for (int i = 0; i < megabytes; ++i) {
-        if (write(fd, block.data(), block.size()) < 0) _exit(1);
-      }
-      close(fd);
-    }
-  }
-  ~DiskHog() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    unlink(path_.c_str());
-  }
-
- private:
-  std::string path_;
-  pid_t pid_ = -1;
-};
-
 // range(0): 1 when the items were already sold today; range(1): 1 while
 // another program writes 500 MB.
 void BM_PayAndStore20Lines(benchmark::State& state) {
@@ -414,9 +383,9 @@ void BM_PayAndStore20Lines(benchmark::State& state) {
     payment.payments.push_back({"Cash", "", 1000000, ""});
     (void)SavePaidSale(folder, first, payment);
   }
-  std::unique_ptr<DiskHog> hog;
+  std::unique_ptr<bench::DiskHog> hog;
   if (state.range(1) != 0) {
-    hog = std::make_unique<DiskHog>(500);
+    hog = std::make_unique<bench::DiskHog>(Shop() + ".hog", 500, false);
     sleep(1);
   }
   for (auto _ : state) {
@@ -446,9 +415,9 @@ BENCHMARK(BM_PayAndStore20Lines)
 void BM_PayAndStore20Lines_FloorDurableWrite(benchmark::State& state) {
   std::string directory = TablePath(Shop(), kTransactionsTable);
   std::string bytes(2600, 'x');
-  std::unique_ptr<DiskHog> hog;
+  std::unique_ptr<bench::DiskHog> hog;
   if (state.range(0) != 0) {
-    hog = std::make_unique<DiskHog>(500);
+    hog = std::make_unique<bench::DiskHog>(Shop() + ".hog", 500, false);
     sleep(1);
   }
   for (auto _ : state) {
@@ -474,9 +443,9 @@ void BM_PayAndStore20Lines_Sqlite(benchmark::State& state) {
   Statement payment_row(db, kInsertPayment);
   Statement used(db, "UPDATE items SET last_used = ?2 WHERE code = ?1 AND last_used <> ?2");
   Statement queue(db, "INSERT INTO stock_queue(code, qty) VALUES(?1, ?2)");
-  std::unique_ptr<DiskHog> hog;
+  std::unique_ptr<bench::DiskHog> hog;
   if (state.range(0) != 0) {
-    hog = std::make_unique<DiskHog>(500);
+    hog = std::make_unique<bench::DiskHog>(Shop() + ".hog", 500, false);
     sleep(1);
   }
   int number = 900000;

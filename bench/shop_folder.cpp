@@ -1,7 +1,9 @@
 #include "shop_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "catalogue/item_record.h"
@@ -215,6 +218,29 @@ const std::string& SharedShopFolder(const ShopSize& size) {
     return made;
   }();
   return shop.folder;
+}
+
+DiskHog::DiskHog(std::string path, int megabytes, bool sync) : path_(std::move(path)) {
+  pid_ = fork();
+  if (pid_ != 0) return;
+  std::vector<char> block(1 << 20, 'h');
+  for (;;) {
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) _exit(1);
+    for (int i = 0; i < megabytes; ++i) {
+      if (write(fd, block.data(), block.size()) < 0) _exit(1);
+    }
+    if (sync) fdatasync(fd);
+    close(fd);
+  }
+}
+
+DiskHog::~DiskHog() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  unlink(path_.c_str());
 }
 
 }  // namespace zentil::bench

@@ -47,6 +47,21 @@ const std::string& SharedShopFolder(const ShopSize& size = ShopSize());
 // common application data folder is pointed inside it.
 std::string MakeBenchFolder(const std::string& name);
 
+// Another program busy with the disk: a process that writes `megabytes` to
+// `path` over and over (each pass synced with fdatasync when `sync`) until
+// the object goes, which stops it and removes the file.
+class DiskHog {
+ public:
+  DiskHog(std::string path, int megabytes, bool sync);
+  ~DiskHog();
+  DiskHog(const DiskHog&) = delete;
+  DiskHog& operator=(const DiskHog&) = delete;
+
+ private:
+  std::string path_;
+  int pid_ = -1;
+};
+
 }  // namespace zentil::bench
 
 #endif  // ZENTIL_BENCH_SHOP_FOLDER_H_

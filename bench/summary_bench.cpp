@@ -105,7 +105,7 @@ void BM_RefreshAfterOtherTillsSale(benchmark::State& state) {
       Record record;
       record.Open(SalesTable(), key);
       record.SetInt("BenchTouch", static_cast<int>(++n));
-      record.Flush();
+      if (!record.Flush().ok()) state.SkipWithError("the sale could not be changed");
     }
     state.ResumeTiming();
     DaySummary summary = BuildDaySummary(Shop(), kDay);
