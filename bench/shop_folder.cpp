@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "catalogue/item_record.h"
+#include "money/business.h"
 #include "money/first_run.h"
 #include "people/staff.h"
 #include "platform/shared_file.h"
 #include "sales/numbering.h"
+#include "sales/sale_follow_up.h"
 #include "sales/totals.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_store.h"
@@ -192,6 +194,9 @@ std::string MakeBenchFolder(const std::string& name) {
 
 void BuildDerivedData(const std::string& folder) {
   TransactionKeysInDays(TablePath(folder, kTransactionsTable), {0, 0});
+  // A till's first start on a folder looks once through the whole sales
+  // folder for markers an older version left; a kept folder has done so.
+  CompleteInterruptedSales(Business(folder));
 }
 
 const std::string& SharedShopFolder(const ShopSize& size) {

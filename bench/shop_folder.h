@@ -33,7 +33,8 @@ std::string ShopSaleKey(int n);
 bool MakeShopFolder(const std::string& folder, const ShopSize& size);
 
 // Builds the derived data of the folder's sales (the summary cache by month)
-// as the first question on a folder does, so benchmarks start from a folder
+// as the first question on a folder does, and the first start's one look for
+// markers of an older version, so benchmarks start from a folder
 // as a till leaves it.
 void BuildDerivedData(const std::string& folder);
 
