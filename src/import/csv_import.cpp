@@ -167,7 +167,12 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
   CsvFile scout;
   long long scouted = 0;
   std::string scout_line;
-  if (key_column >= 0 && scout.Open(path_)) read_ahead.emplace();
+  // Only a file can be read twice at once (not a pipe).
+  struct stat st;
+  if (key_column >= 0 && stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      scout.Open(path_)) {
+    read_ahead.emplace();
+  }
   for (long long row = 1; file.NextLine(&line); ++row) {
     if (row < start_row_) continue;
     while (read_ahead && scouted < row + kReadAheadRows) {
