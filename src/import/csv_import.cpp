@@ -169,15 +169,14 @@ void CsvImportState::Run(CsvRowImporter& importer, const std::atomic<bool>* canc
   std::string scout_line;
   // Only a file can be read twice at once (not a pipe).
   struct stat st;
-  if (key_column >= 0 && stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      scout.Open(path_)) {
-    read_ahead.emplace();
-  }
+  bool scouting =
+      key_column >= 0 && stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && scout.Open(path_);
+  if (scouting) read_ahead.emplace();
   for (long long row = 1; file.NextLine(&line); ++row) {
     if (row < start_row_) continue;
-    while (read_ahead && scouted < row + kReadAheadRows) {
+    while (scouting && scouted < row + kReadAheadRows) {
       if (!scout.NextLine(&scout_line)) {
-        read_ahead.reset();
+        scouting = false;  // the hints given are still read in
         break;
       }
       if (++scouted <= row) continue;
