@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "import/csv_import.h"
@@ -95,34 +96,28 @@ void BM_ImportNewItems(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportNewItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void BM_ImportOverExistingItems(benchmark::State& state) {
+// Over a shop of its own, never a kept one: the import rewrites every item.
+// With `busy_disk`, another program writes 300 MB to the same disk over and
+// over meanwhile, syncing each pass.
+void ImportOverExistingItems(benchmark::State& state, bool busy_disk) {
   CsvFilePath();
-  // A shop of its own, never a kept one: the import rewrites every item.
   bench::ShopSize size;
   size.sales = 0;
   const std::string folder = (BenchRoot() / "shop").string();
   if (!bench::MakeShopFolder(folder, size)) state.SkipWithError("could not make the shop");
   // The generator writes without syncing; its writes are not the import's to flush.
   ::sync();
-  for (auto _ : state) RunImport(state, folder);
-  std::filesystem::remove_all(folder);
-}
-BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-
-// The same while another program writes 300 MB to the same disk over and
-// over, syncing each pass.
-void BM_ImportOverExistingItemsBusyDisk(benchmark::State& state) {
-  CsvFilePath();
-  bench::ShopSize size;
-  size.sales = 0;
-  const std::string folder = (BenchRoot() / "shop").string();
-  if (!bench::MakeShopFolder(folder, size)) state.SkipWithError("could not make the shop");
-  ::sync();
   {
-    bench::DiskHog hog((BenchRoot() / "hog").string(), 300, true);
+    std::optional<bench::DiskHog> hog;
+    if (busy_disk) hog.emplace((BenchRoot() / "hog").string(), 300, true);
     for (auto _ : state) RunImport(state, folder);
   }
   std::filesystem::remove_all(folder);
+}
+void BM_ImportOverExistingItems(benchmark::State& state) { ImportOverExistingItems(state, false); }
+BENCHMARK(BM_ImportOverExistingItems)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+void BM_ImportOverExistingItemsBusyDisk(benchmark::State& state) {
+  ImportOverExistingItems(state, true);
 }
 BENCHMARK(BM_ImportOverExistingItemsBusyDisk)
     ->Unit(benchmark::kSecond)
